@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Sweep.h"
+
+namespace kestrava::simcli {
+
+// A command line that cannot be run; exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::optional<std::string> mapFile;  // absent: the program's own world map
+  std::optional<std::uint32_t> seed;   // absent: from the clock
+  std::int64_t generations = 110;
+  Switches switches;
+  std::optional<std::string> outFile;
+  std::optional<std::string> censusFile;
+  bool quiet = false;
+  bool help = false;
+};
+
+Options ParseOptions(const std::vector<std::string>& args);
+
+const char* UsageText();
+
+}  // namespace kestrava::simcli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Raster.h"
+
+namespace kestrava {
+
+// A picture that cannot be read; the message names the source and the fault.
+class BmpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Largest picture accepted, in pixels.
+inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28;
+
+// Reads an uncompressed BMP of 24 bits per pixel (bottom-up or top-down), or of 32 bits or
+// 8 bits with a palette, converting the last two to 24 bits. `source` names the bytes in
+// error messages, usually the file name. Bytes after the pixel rows are ignored.
+Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source);
+
+// A 24-bit bottom-up BMP with the 14-byte file header and the 40-byte information header.
+std::vector<std::uint8_t> WriteBmp(const Raster& raster);
+
+}  // namespace kestrava

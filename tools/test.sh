@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build, then the sanitizer build, then the fuzzers
+# for a bounded time. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+
+for preset in release asan; do
+  echo "== $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+if [ -x tools/fuzz.sh ] || [ -f tools/fuzz.sh ]; then
+  echo "== fuzz"
+  bash tools/fuzz.sh
+fi
