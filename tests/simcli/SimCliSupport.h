@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Raster.h"
+#include "Sweep.h"
+
+namespace kestrava::simcli_test {
+
+struct SimRun {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the built kestrava-sim with these arguments; standard input is empty.
+SimRun RunSim(const std::vector<std::string>& args);
+
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+void WriteMap(const std::filesystem::path& path, const Raster& map);
+Raster ReadMap(const std::filesystem::path& path);
+
+// The census CSV split into lines of fields; the header is line 0.
+std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path);
+
+// Faction pixels in rows 1 to H - 2, the rows a sweep visits.
+Census CountSweptRows(const Raster& map);
+
+// Sea all round; faction k holds k pixels in column 2k + 1, rows 1 to k, with nothing it
+// could spread to. Two more faction pixels sit in the top and bottom rows, which are never
+// swept, so they must never be counted.
+Raster BoxedMap();
+
+// A small world where everything moves: open land, a route, mountains, several factions and
+// a wanderer inside a sea frame.
+Raster LivelyMap();
+
+// Each test gets a fresh folder of its own, removed afterwards.
+class SimCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> FilesInDir() const;
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace kestrava::simcli_test
