@@ -31,8 +31,8 @@ inline constexpr Rgb kSkip{0, 112, 0};
 inline constexpr int kFactionCount = 20;
 
 struct Faction {
-  int number;                  // 1-20, the order in which the sweep tests them
-  std::string_view caption;    // UTF-8, shown on the double-move check box
+  int number;                // 1-20, the order in which the sweep tests them
+  std::string_view caption;  // UTF-8, shown on the double-move check box
   Rgb colour;
   std::string_view checkBox;   // the double-move switch's control name
   std::string_view censusBox;  // the census box's control name
