@@ -1,0 +1,164 @@
+// One generation of the fast sweep and of the plain reference on the world map, fresh and at
+// a steady state; the generator alone; and the headline race over 1,500 generations.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "ReferenceSweep.h"
+#include "Sweep.h"
+#include "WorldMap.h"
+
+namespace kestrava::bench {
+namespace {
+
+constexpr std::uint32_t kSeed = 20261216u;
+constexpr int kSteadyAfter = 1000;
+constexpr int kRaceGenerations = 1500;
+
+using SweepFunction = Census (*)(Raster&, RandomSource&, const Switches&);
+
+struct State {
+  Raster map;
+  std::uint32_t seed;
+};
+
+const State& Fresh() {
+  static const State fresh = [] {
+    std::string origin;
+    State s{WorldMap(&origin), kSeed};
+    std::fprintf(stderr, "world map: %s\n", origin.c_str());
+    return s;
+  }();
+  return fresh;
+}
+
+const State& Steady() {
+  static const State steady = [] {
+    State s = Fresh();
+    RandomSource random(s.seed);
+    for (int g = 0; g < kSteadyAfter; ++g) SweepGeneration(s.map, random, Switches{});
+    s.seed = random.Seed();
+    return s;
+  }();
+  return steady;
+}
+
+// Each iteration sweeps the same state once; restoring it is not timed.
+void OneGeneration(benchmark::State& bm, const State& start, SweepFunction sweep) {
+  Raster map = start.map;
+  RandomSource random(start.seed);
+  for (auto _ : bm) {
+    bm.PauseTiming();
+    map = start.map;
+    random.SetSeed(start.seed);
+    bm.ResumeTiming();
+    benchmark::DoNotOptimize(sweep(map, random, Switches{}));
+  }
+  bm.counters["generations/s"] = benchmark::Counter(static_cast<double>(bm.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_FastFirstGeneration(benchmark::State& bm) { OneGeneration(bm, Fresh(), SweepGeneration); }
+void BM_PlainFirstGeneration(benchmark::State& bm) {
+  OneGeneration(bm, Fresh(), reference::ReferenceSweepGeneration);
+}
+void BM_FastSteadyGeneration(benchmark::State& bm) {
+  OneGeneration(bm, Steady(), SweepGeneration);
+}
+void BM_PlainSteadyGeneration(benchmark::State& bm) {
+  OneGeneration(bm, Steady(), reference::ReferenceSweepGeneration);
+}
+BENCHMARK(BM_FastFirstGeneration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFirstGeneration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastSteadyGeneration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSteadyGeneration)->Unit(benchmark::kMicrosecond);
+
+// The generator's serial chain: one multiply-add per draw, each waiting for the last.
+void BM_Generator(benchmark::State& bm) {
+  RandomSource random(kSeed);
+  constexpr int kDraws = 1 << 16;
+  for (auto _ : bm) {
+    std::uint32_t sum = 0;
+    for (int i = 0; i < kDraws; ++i) sum += random.Random(9);
+    benchmark::DoNotOptimize(sum);
+  }
+  bm.SetItemsProcessed(bm.iterations() * kDraws);
+}
+BENCHMARK(BM_Generator);
+
+struct RaceResult {
+  Raster map;
+  std::uint32_t seed = 0;
+  Census census{};
+};
+std::map<std::string, RaceResult> raceResults;
+
+// 1,500 generations from the fresh map, as a player's run.
+void Race(benchmark::State& bm, SweepFunction sweep, const char* name) {
+  RaceResult result;
+  for (auto _ : bm) {
+    result.map = Fresh().map;
+    RandomSource random(Fresh().seed);
+    for (int g = 0; g < kRaceGenerations; ++g) result.census = sweep(result.map, random, Switches{});
+    result.seed = random.Seed();
+  }
+  bm.counters["generations/s"] = benchmark::Counter(
+      static_cast<double>(bm.iterations()) * kRaceGenerations, benchmark::Counter::kIsRate);
+  raceResults[name] = std::move(result);
+}
+void BM_FastRace1500(benchmark::State& bm) { Race(bm, SweepGeneration, "fast"); }
+void BM_PlainRace1500(benchmark::State& bm) {
+  Race(bm, reference::ReferenceSweepGeneration, "plain");
+}
+BENCHMARK(BM_FastRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PlainRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Collects the race's speeds so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto it = run.counters.find("generations/s");
+      if (it != run.counters.end()) speeds[run.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> speeds;
+};
+
+void PrintRatio(const std::map<std::string, double>& speeds, const std::string& fast,
+                const std::string& plain, const char* what) {
+  const auto f = speeds.find(fast), p = speeds.find(plain);
+  if (f == speeds.end() || p == speeds.end() || p->second <= 0) return;
+  std::printf("%s: fast %.0f generations/s, plain %.0f generations/s, ratio %.2f\n", what,
+              f->second, p->second, f->second / p->second);
+}
+
+}  // namespace
+}  // namespace kestrava::bench
+
+int main(int argc, char** argv) {
+  using namespace kestrava::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatio(reporter.speeds, "BM_FastFirstGeneration", "BM_PlainFirstGeneration",
+             "first generation");
+  PrintRatio(reporter.speeds, "BM_FastSteadyGeneration", "BM_PlainSteadyGeneration",
+             "steady state");
+  PrintRatio(reporter.speeds, "BM_FastRace1500/iterations:1/real_time",
+             "BM_PlainRace1500/iterations:1/real_time", "1,500 generations");
+  const auto fast = raceResults.find("fast"), plain = raceResults.find("plain");
+  if (fast != raceResults.end() && plain != raceResults.end()) {
+    const bool same = fast->second.map == plain->second.map &&
+                      fast->second.seed == plain->second.seed &&
+                      fast->second.census == plain->second.census;
+    std::printf("1,500 generations: results %s\n", same ? "identical" : "DIFFER");
+    if (!same) return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "ClassMap.h"
+
+#include <array>
+#include <cstring>
+
+#include "Legend.h"
+
+namespace kestrava {
+namespace {
+
+// A perfect hash of the legend's 26 colours into 128 slots: (key * multiplier) >> 25.
+constexpr int kSlotBits = 7;
+constexpr int kSlots = 1 << kSlotBits;
+
+struct ColourTable {
+  std::uint32_t multiplier = 0;
+  std::array<std::uint32_t, kSlots> keys{};  // 0xFFFFFFFF: empty, never a 24-bit key
+  std::array<std::uint8_t, kSlots> classes{};
+};
+
+struct Entry {
+  Rgb colour;
+  std::uint8_t cls;
+};
+
+constexpr std::array<Entry, 26> LegendEntries() {
+  std::array<Entry, 26> e{};
+  e[0] = {kSea, pixel_class::kSea};
+  e[1] = {kMountain, pixel_class::kMountain};
+  e[2] = {kOpenLand, pixel_class::kOpenLand};
+  e[3] = {kRoute, pixel_class::kRoute};
+  e[4] = {kWanderer, pixel_class::kWanderer};
+  e[5] = {kSkip, pixel_class::kSkip};
+  for (int k = 0; k < kFactionCount; ++k) {
+    e[6 + k] = {kFactions[k].colour, static_cast<std::uint8_t>(kFactions[k].number)};
+  }
+  return e;
+}
+
+constexpr int Slot(std::uint32_t key, std::uint32_t multiplier) {
+  return static_cast<int>((key * multiplier) >> (32 - kSlotBits));
+}
+
+// Tries odd multipliers until the legend's colours land in distinct slots.
+constexpr ColourTable MakeColourTable() {
+  const auto entries = LegendEntries();
+  std::uint32_t candidate = 0x9E3779B1u;
+  for (;;) {
+    ColourTable t;
+    t.multiplier = candidate | 1u;
+    t.keys.fill(0xFFFFFFFFu);
+    bool clash = false;
+    for (const Entry& e : entries) {
+      const int s = Slot(MemoryKey(e.colour), t.multiplier);
+      if (t.keys[s] != 0xFFFFFFFFu) clash = true;
+      t.keys[s] = MemoryKey(e.colour);
+      t.classes[s] = e.cls;
+    }
+    if (!clash) return t;
+    candidate = candidate * 1664525u + 1013904223u;
+  }
+}
+
+constexpr ColourTable kColourTable = MakeColourTable();
+
+static_assert(kColourTable.classes[Slot(MemoryKey(kSea), kColourTable.multiplier)] ==
+              pixel_class::kSea);
+
+std::uint32_t KeyAt(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+}  // namespace
+
+std::uint8_t ClassOfKey(std::uint32_t key) {
+  const int s = Slot(key, kColourTable.multiplier);
+  return kColourTable.keys[s] == key ? kColourTable.classes[s] : pixel_class::kInert;
+}
+
+void ClassMap::Build(const Raster& raster) {
+  const int width = raster.Width();
+  const int height = raster.Height();
+  stride_ = width + 2;
+  const std::size_t size = static_cast<std::size_t>(stride_) * height + kTailSlack;
+  if (cells_.size() < size) cells_.resize(size);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = Cell(0, y);
+    const std::uint8_t* in = raster.Row(y);
+    out[-1] = pixel_class::kOutside;
+    out[width] = pixel_class::kOutside;
+    std::uint32_t lastKey = 0xFFFFFFFFu;
+    std::uint8_t lastClass = pixel_class::kInert;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t key = KeyAt(in + 3 * x);
+      // Neighbouring pixels mostly share a colour: sea, and the factions' heartlands.
+      if (key != lastKey) {
+        lastKey = key;
+        lastClass = ClassOfKey(key);
+      }
+      out[x] = lastClass;
+    }
+  }
+  std::memset(cells_.data() + static_cast<std::size_t>(stride_) * height, pixel_class::kOutside,
+              cells_.size() - static_cast<std::size_t>(stride_) * height);
+}
+
+}  // namespace kestrava

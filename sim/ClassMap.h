@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Raster.h"
+
+namespace kestrava {
+
+// One byte per pixel saying what the sweep needs to know about it, so the hot loop never
+// compares colours. Codes are ordered so that each question is one range test.
+namespace pixel_class {
+inline constexpr std::uint8_t kInert = 0;          // any colour not in the legend: contested
+inline constexpr std::uint8_t kFirstFaction = 1;   // faction k has code k, 1-20
+inline constexpr std::uint8_t kLastFaction = 20;
+inline constexpr std::uint8_t kWanderer = 21;      // spreads (moves) and blocks
+inline constexpr std::uint8_t kSea = 22;           // blocks
+inline constexpr std::uint8_t kMountain = 23;      // blocks
+inline constexpr std::uint8_t kOutside = 24;       // beyond the raster's edge: blocks
+inline constexpr std::uint8_t kSkip = 25;          // contested, never spreads
+inline constexpr std::uint8_t kOpenLand = 26;      // free land
+inline constexpr std::uint8_t kRoute = 27;         // free land
+inline constexpr int kCount = 28;
+
+constexpr bool Spreads(std::uint8_t c) { return static_cast<std::uint8_t>(c - 1) < 21; }
+constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
+constexpr bool IsFree(std::uint8_t c) { return c >= kOpenLand; }
+}  // namespace pixel_class
+
+// A pixel's three bytes as they lie in memory (blue, green, red) read as one little-endian
+// value; the key of the colour lookup.
+constexpr std::uint32_t MemoryKey(Rgb c) {
+  return std::uint32_t{c.b} | std::uint32_t{c.g} << 8 | std::uint32_t{c.r} << 16;
+}
+
+// The class of a colour given by its memory key.
+std::uint8_t ClassOfKey(std::uint32_t key);
+
+// The class bytes of a whole raster with a column of kOutside on each side: the class of
+// pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and [width] are kOutside. Rebuilt
+// from the raster by Build; reuses its memory when the size allows.
+class ClassMap {
+ public:
+  // Bytes readable after the last row, so wide scans may run past a row's end.
+  static constexpr std::size_t kTailSlack = 64;
+
+  void Build(const Raster& raster);
+
+  std::ptrdiff_t Stride() const { return stride_; }
+  std::uint8_t* Cell(int x, int y) { return cells_.data() + 1 + y * stride_ + x; }
+
+ private:
+  std::ptrdiff_t stride_ = 0;
+  std::vector<std::uint8_t> cells_;
+};
+
+}  // namespace kestrava
