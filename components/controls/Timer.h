@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// A non-visual timer component: OnTimer every Interval milliseconds while Enabled. It uses a
+// precise timer, since the window asks for 1 ms ticks. Enabled starts true, as a freshly
+// placed timer runs; the stored description switches it off.
+class TTimer : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
+  Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+
+ public:
+  Q_INVOKABLE explicit TTimer(QObject* parent = nullptr);
+
+  int Interval() const { return FInterval; }
+  void SetInterval(int milliseconds);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+  bool Running() const { return FTimer.isActive(); }
+
+ signals:
+  void OnTimer();
+
+ private:
+  void Update();
+
+  QTimer FTimer;
+  int FInterval = 1000;
+  bool FEnabled = true;
+};
