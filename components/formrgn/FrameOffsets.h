@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+namespace kestrava {
+
+// Where picture pixel (x, y) of a control lands in its window's coordinates, frame included:
+// (x + bx, y + by). The left, right and bottom frame are taken to be bw wide; the caption bar
+// and the top frame fill the rest of the height difference.
+struct FrameOffsets {
+  int bw = 0;
+  int bx = 0;
+  int by = 0;
+};
+
+// window_size includes the frame, client_size does not; control_pos is the control's Left, Top.
+FrameOffsets ComputeFrameOffsets(QSize window_size, QSize client_size, QPoint control_pos);
+
+}  // namespace kestrava
