@@ -63,5 +63,7 @@ void TForm::CentreOnScreen() {
   const QScreen* onScreen = screen();
   if (onScreen == nullptr) return;
   const QRect area = onScreen->geometry();
-  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  const QSize outer = frameGeometry().size();
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
 }

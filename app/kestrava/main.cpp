@@ -1,0 +1,26 @@
+#include <QApplication>
+#include <QIcon>
+#include <memory>
+
+#include "ErrorBox.h"
+#include "Form1Factory.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kestrava"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
+  QApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrava/kestrava.png")));
+  // The window's close command ends the program through Form1's own exit path.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::unique_ptr<TForm1> Form1;
+  kestrava::RunHandler([&] { Form1 = kestrava::CreateForm1(); });
+  if (!Form1) return 1;  // no window without its description; the error box said why
+
+  Form1->show();
+  Form1->activateWindow();
+  const int status = QApplication::exec();
+  Form1->DoDestroy();
+  return status;
+}

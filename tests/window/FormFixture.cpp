@@ -1,0 +1,130 @@
+#include "FormFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "Bmp.h"
+#include "DescriptionWriter.h"
+#include "Form1Factory.h"
+#include "Legend.h"
+#include "Resources.h"
+
+namespace kestrava::window_test {
+namespace {
+
+PropertyDescription Prop(std::string name, StoredValue value) {
+  return PropertyDescription{std::move(name), std::move(value), 0};
+}
+
+std::vector<std::uint8_t> PngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return {bytes.begin(), bytes.end()};
+}
+
+ObjectDescription Object(std::string name, std::string className,
+                         std::vector<PropertyDescription> properties) {
+  return ObjectDescription{std::move(name), std::move(className), 0, std::move(properties), {}};
+}
+
+std::vector<PropertyDescription> Box(int left, int top, int width, int height) {
+  return {Prop("Left", left), Prop("Top", top), Prop("Width", width), Prop("Height", height)};
+}
+
+ObjectDescription PictureButton(std::string name, int left, int top, std::string handler) {
+  QImage picture(70, 16, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  auto properties = Box(left, top, 57, 16);
+  properties.push_back(Prop("Picture", PngOf(picture)));
+  properties.push_back(Prop("OnClick", Identifier{std::move(handler)}));
+  return Object(std::move(name), "TImage", std::move(properties));
+}
+
+}  // namespace
+
+Raster FixtureMap() {
+  Raster map(60, 40, kSea);
+  for (int y = 2; y < 38; ++y) {
+    for (int x = 2; x < 58; ++x) map.SetPixel(x, y, kOpenLand);
+  }
+  for (const int number : {1, 5, 14, 19}) {
+    const Rgb colour = kFactions[number - 1].colour;
+    for (int i = 0; i < 6; ++i) map.SetPixel(5 + 12 * (number % 4) + i, 6 + number, colour);
+  }
+  map.SetPixel(30, 20, kWanderer);
+  return map;
+}
+
+void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapBytes) {
+  RegisterWindowClasses();
+  static QTemporaryDir files;  // lives as long as the resources that were written from it
+  const QString mapName = QStringLiteral("%1.bmp").arg(QString::fromLatin1(rootClass));
+  QFile mapFile(QDir(files.path()).filePath(mapName));
+  if (!mapFile.open(QIODevice::WriteOnly) || mapFile.write(mapBytes) != mapBytes.size()) {
+    throw std::runtime_error("cannot write the fixture map");
+  }
+  mapFile.close();
+
+  QImage skin(870, 580, QImage::Format_RGB32);
+  skin.fill(QColor(255, 0, 255));
+  for (int y = 8; y < 572; ++y) {
+    for (int x = 10; x < 860; ++x) skin.setPixelColor(x, y, QColor(230, 214, 165));
+  }
+
+  ObjectDescription root =
+      Object("Form1", rootClass,
+             {Prop("ClientWidth", 870), Prop("ClientHeight", 580),
+              Prop("Caption", std::string("Kestrava")), Prop("OnCreate", Identifier{"FormCreate"}),
+              Prop("OnActivate", Identifier{"FormActivate"}),
+              Prop("OnDestroy", Identifier{"FormDestroy"})});
+  root.children.push_back(Object("FormRgn1", "TFormRgn",
+                                 {Prop("AutoSize", true), Prop("Picture", PngOf(skin)),
+                                  Prop("OnMouseDown", Identifier{"FormRgn1MouseDown"})}));
+  root.children.push_back(PictureButton("Image1", 776, 528, "Image1Click"));
+  root.children.push_back(PictureButton("Image2", 680, 516, "Image2Click"));
+  root.children.push_back(PictureButton("Image3", 680, 532, "Image3Click"));
+  for (int k = 0; k < kFactionCount; ++k) {
+    const Faction& faction = kFactions[k];
+    const int top = 40 + 24 * k;
+    auto edit = Box(772, top, 65, 20);
+    edit.push_back(Prop("ReadOnly", true));
+    edit.push_back(Prop("Color", static_cast<std::int32_t>(Packed(faction.colour))));
+    edit.push_back(Prop("TabOrder", k));
+    root.children.push_back(Object(std::string(faction.censusBox), "TEdit", std::move(edit)));
+    auto check = Box(676, top, 89, 17);
+    check.push_back(Prop("Caption", std::string(faction.caption)));
+    check.push_back(Prop("TabOrder", 20 + k));
+    root.children.push_back(Object(std::string(faction.checkBox), "TCheckBox", std::move(check)));
+  }
+  auto favour = Box(36, 560, 205, 17);
+  favour.push_back(Prop("TabOrder", 40));
+  root.children.push_back(Object("CheckBox21", "TCheckBox", std::move(favour)));
+  root.children.push_back(Object(
+      "Timer1", "TTimer",
+      {Prop("Interval", 1), Prop("Enabled", false), Prop("OnTimer", Identifier{"Timer1Timer"})}));
+  root.children.push_back(
+      Object("ResData1", "TResData", {Prop("FileName", mapName.toStdString())}));
+
+  // Only the classes that store custom properties take part in writing.
+  static ComponentRegistry writing;
+  writing.Register<TResData>();
+  WriteOptions options;
+  options.registry = &writing;
+  options.baseDirectory = files.path();
+  static std::vector<std::vector<std::uint8_t>> streams;  // resources must outlive the program
+  streams.push_back(WriteDescription(root, options).stream);
+  RegisterResource(kRawDataResource, rootClass, streams.back());
+}
+
+Rgb SkinPixel(TForm1& form, int x, int y) {
+  const QColor c = Control<TFormRgn>(form, "FormRgn1")->Picture().pixelColor(x, y);
+  return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+             static_cast<std::uint8_t>(c.blue())};
+}
+
+}  // namespace kestrava::window_test

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "Raster.h"
+#include "Unit1.h"
+
+namespace kestrava::window_test {
+
+// A window description laid out like the real one (every control the form binds, the handlers
+// bound by name), with a plain parchment skin and the given small map stored in ResData1. It is
+// registered as the resource of `rootClass`, so CreateForm1 and ReadComponentResource find it.
+void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapBytes);
+
+// The fixture's map: sea around open land, with several factions and the wanderer.
+Raster FixtureMap();
+
+// The skin's pixel colour at (x, y), as the raster would hold it.
+Rgb SkinPixel(TForm1& form, int x, int y);
+
+template <class T>
+T* Control(QObject& form, const char* name) {
+  return form.findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace kestrava::window_test
