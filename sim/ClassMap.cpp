@@ -70,6 +70,13 @@ std::uint32_t KeyAt(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
+// All but the raster's last pixel may be read as four bytes and masked.
+std::uint32_t KeyAtWide(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v & 0xFFFFFFu;
+}
+
 }  // namespace
 
 std::uint8_t ClassOfKey(std::uint32_t key) {
@@ -77,9 +84,21 @@ std::uint8_t ClassOfKey(std::uint32_t key) {
   return kColourTable.keys[s] == key ? kColourTable.classes[s] : pixel_class::kInert;
 }
 
+void ClassMap::Follow(const Raster& raster) {
+  const std::size_t size = raster.Bytes().size();
+  if (raster.Width() == width_ && raster.Height() == height_ &&
+      (size == 0 || std::memcmp(raster.Bytes().data(), mirror_.data(), size) == 0)) {
+    return;
+  }
+  Build(raster);
+}
+
 void ClassMap::Build(const Raster& raster) {
   const int width = raster.Width();
   const int height = raster.Height();
+  mirror_ = raster.Bytes();
+  width_ = width;
+  height_ = height;
   stride_ = width + 2;
   const std::size_t size = static_cast<std::size_t>(stride_) * height + kTailSlack;
   if (cells_.size() < size) cells_.resize(size);
@@ -90,8 +109,10 @@ void ClassMap::Build(const Raster& raster) {
     out[width] = pixel_class::kOutside;
     std::uint32_t lastKey = 0xFFFFFFFFu;
     std::uint8_t lastClass = pixel_class::kInert;
+    const bool lastRow = y == height - 1;
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t key = KeyAt(in + 3 * x);
+      const std::uint32_t key =
+          lastRow && x == width - 1 ? KeyAt(in + 3 * x) : KeyAtWide(in + 3 * x);
       // Neighbouring pixels mostly share a colour: sea, and the factions' heartlands.
       if (key != lastKey) {
         lastKey = key;

@@ -38,21 +38,32 @@ constexpr std::uint32_t MemoryKey(Rgb c) {
 std::uint8_t ClassOfKey(std::uint32_t key);
 
 // The class bytes of a whole raster with a column of kOutside on each side: the class of
-// pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and [width] are kOutside. Rebuilt
-// from the raster by Build; reuses its memory when the size allows.
+// pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and [width] are kOutside.
+//
+// A sweep keeps the classes in step with the raster as it writes. So that they survive to
+// the next sweep, the map also keeps a mirror of the raster's bytes, written alongside; the
+// raster stays the truth, and any change made to it between sweeps (another map, a painted
+// pixel) shows up as a difference from the mirror and has the classes rebuilt.
 class ClassMap {
  public:
   // Bytes readable after the last row, so wide scans may run past a row's end.
   static constexpr std::size_t kTailSlack = 64;
 
+  // Makes the classes and the mirror those of `raster`, rebuilding them only if needed.
+  void Follow(const Raster& raster);
   void Build(const Raster& raster);
 
   std::ptrdiff_t Stride() const { return stride_; }
   std::uint8_t* Cell(int x, int y) { return cells_.data() + 1 + y * stride_ + x; }
+  // The mirror's byte for raster byte `offset` (from the start of row 0).
+  std::uint8_t* Mirror(std::ptrdiff_t offset) { return mirror_.data() + offset; }
 
  private:
+  int width_ = -1;
+  int height_ = -1;
   std::ptrdiff_t stride_ = 0;
   std::vector<std::uint8_t> cells_;
+  std::vector<std::uint8_t> mirror_;
 };
 
 }  // namespace kestrava

@@ -45,14 +45,15 @@ const State& Steady() {
   return steady;
 }
 
-// Each iteration sweeps the same state once; restoring it is not timed.
-void OneGeneration(benchmark::State& bm, const State& start, SweepFunction sweep) {
-  Raster map = start.map;
-  RandomSource random(start.seed);
+// Each iteration sweeps the same fresh map once; restoring it is not timed. For the fast
+// sweep this includes building its class map, as the window's first generation does.
+void FirstGeneration(benchmark::State& bm, SweepFunction sweep) {
+  Raster map = Fresh().map;
+  RandomSource random(Fresh().seed);
   for (auto _ : bm) {
     bm.PauseTiming();
-    map = start.map;
-    random.SetSeed(start.seed);
+    map = Fresh().map;
+    random.SetSeed(Fresh().seed);
     bm.ResumeTiming();
     benchmark::DoNotOptimize(sweep(map, random, Switches{}));
   }
@@ -60,15 +61,24 @@ void OneGeneration(benchmark::State& bm, const State& start, SweepFunction sweep
                                                     benchmark::Counter::kIsRate);
 }
 
-void BM_FastFirstGeneration(benchmark::State& bm) { OneGeneration(bm, Fresh(), SweepGeneration); }
+// From the steady state on, generation after generation on one raster, as the window runs:
+// the factions hold most of the land and the map no longer changes its make-up.
+void SteadyGeneration(benchmark::State& bm, SweepFunction sweep) {
+  Raster map = Steady().map;
+  RandomSource random(Steady().seed);
+  sweep(map, random, Switches{});
+  for (auto _ : bm) benchmark::DoNotOptimize(sweep(map, random, Switches{}));
+  bm.counters["generations/s"] = benchmark::Counter(static_cast<double>(bm.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_FastFirstGeneration(benchmark::State& bm) { FirstGeneration(bm, SweepGeneration); }
 void BM_PlainFirstGeneration(benchmark::State& bm) {
-  OneGeneration(bm, Fresh(), reference::ReferenceSweepGeneration);
+  FirstGeneration(bm, reference::ReferenceSweepGeneration);
 }
-void BM_FastSteadyGeneration(benchmark::State& bm) {
-  OneGeneration(bm, Steady(), SweepGeneration);
-}
+void BM_FastSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepGeneration); }
 void BM_PlainSteadyGeneration(benchmark::State& bm) {
-  OneGeneration(bm, Steady(), reference::ReferenceSweepGeneration);
+  SteadyGeneration(bm, reference::ReferenceSweepGeneration);
 }
 BENCHMARK(BM_FastFirstGeneration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFirstGeneration)->Unit(benchmark::kMicrosecond);
