@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "Edges.h"
 #include "Legend.h"
@@ -97,15 +98,20 @@ QImage DrawIcon() {
   const Noise land(931);
   for (int y = 0; y < kIconSize; ++y)
     for (int x = 0; x < kIconSize; ++x) {
-      const double v = land.Fractal(x / 9.0, y / 9.0, 3) + 0.25 * std::sin(x / 5.0);
-      if (v > 0.12)
+      // Three continents, roughened, one for each town below.
+      double v = -1;
+      for (const auto& [cx, cy, r] :
+           {std::tuple{10.5, 11.5, 7.5}, {22.0, 19.5, 6.5}, {12.0, 24.0, 5.0}})
+        v = std::max(v, 1.0 - ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (r * r));
+      v += 0.6 * land.Fractal(x / 5.0, y / 5.0, 2);
+      if (v > 0.1)
         p.fillRect(QRectF(x, y, 1, 1), QColor(kOpenLand.r, kOpenLand.g + 20, kOpenLand.b));
-      if (v > 0.42)
+      if (v > 0.95)
         p.fillRect(QRectF(x, y, 1, 1),
-                   QColor(kMountain.r + 30, kMountain.g + 30, kMountain.b + 30));
+                   QColor(kMountain.r + 40, kMountain.g + 40, kMountain.b + 40));
     }
   // Three factions and the wanderer.
-  const std::pair<QPointF, int> towns[] = {{{10, 12}, 0}, {{21, 20}, 7}, {{14, 23}, 4}};
+  const std::pair<QPointF, int> towns[] = {{{11, 12}, 0}, {{22, 20}, 7}, {{12, 24}, 4}};
   for (const auto& [at, f] : towns) {
     const Rgb c = kFactions[f].colour;
     p.setBrush(QColor(c.r, c.g, c.b));
@@ -114,7 +120,7 @@ QImage DrawIcon() {
   }
   p.setPen(Qt::NoPen);
   p.setBrush(Qt::white);
-  p.drawRect(QRectF(17, 13, 2, 2));
+  p.drawRect(QRectF(15, 9, 2, 2));
   p.setClipping(false);
 
   // Highlight and a gilt rim.

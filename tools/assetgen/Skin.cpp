@@ -128,10 +128,10 @@ void PaintCompass(QPainter& p, QPointF centre, double r) {
     const double a = k * M_PI / 4;
     const double len = k % 2 == 0 ? r : r * 0.55;
     const QPointF tip(centre.x() + len * std::sin(a), centre.y() - len * std::cos(a));
-    const QPointF left(centre.x() + r * 0.16 * std::sin(a - M_PI / 2),
-                       centre.y() - r * 0.16 * std::cos(a - M_PI / 2));
-    const QPointF right(centre.x() + r * 0.16 * std::sin(a + M_PI / 2),
-                        centre.y() - r * 0.16 * std::cos(a + M_PI / 2));
+    const QPointF left(centre.x() + r * 0.26 * std::sin(a - M_PI / 2),
+                       centre.y() - r * 0.26 * std::cos(a - M_PI / 2));
+    const QPointF right(centre.x() + r * 0.26 * std::sin(a + M_PI / 2),
+                        centre.y() - r * 0.26 * std::cos(a + M_PI / 2));
     p.setPen(QPen(kInk, 0.8));
     p.setBrush(k == 0 ? QColor(170, 40, 30) : (k % 2 == 0 ? kInk : QColor(196, 150, 60)));
     p.drawPolygon(QPolygonF({tip, left, centre}));

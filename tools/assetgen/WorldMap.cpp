@@ -27,7 +27,7 @@ constexpr int kRouteTarget = 3300;
 constexpr int kSmallestIsland = 25;
 constexpr int kSmallestLake = 40;
 constexpr int kSmallestValley = 150;
-constexpr int kScatteredIsles = 40;
+constexpr int kScatteredIsles = 90;
 
 enum Ground : std::uint8_t { kSeaGround, kLandGround, kMountainGround, kRouteGround, kTownGround };
 
@@ -119,9 +119,9 @@ std::vector<double> Elevation() {
       for (int k = 0; k < kScatteredIsles; ++k) {
         const double ix = 30 + scatter.Lattice(k, 1) * (W - 60);
         const double iy = 30 + scatter.Lattice(k, 2) * (H - 60);
-        const double r = 5 + scatter.Lattice(k, 3) * 13;
+        const double r = 4 + scatter.Lattice(k, 3) * 11;
         const double d2 = ((wx - ix) * (wx - ix) + (wy - iy) * (wy - iy)) / (r * r);
-        field = std::max(field, 0.55 * (1.0 - d2));
+        field = std::max(field, 0.62 * (1.0 - d2));
       }
       double v = 0.75 * field + 0.8 * coast.Fractal(x / 48.0, y / 48.0, 7);
       const int margin = std::min({x, W - 1 - x, y, H - 1 - y});
