@@ -1,0 +1,198 @@
+// The real program on a real X server without a window manager, driven by real input events
+// (xdotool) and watched through screenshots of the root window. The screenshots are kept in the
+// working directory as artefacts.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr QSize kWindowSize{870, 580};
+const QRect kMapArea{31, 34, 640, 512};        // in window coordinates
+const QRect kShopCensusBox{772, 376, 65, 20};  // faction 15, the hidden shop, is magenta
+const QPoint kStart{680 + 20, 516 + 8};
+const QPoint kStop{680 + 20, 532 + 8};
+const QPoint kExit{776 + 20, 528 + 8};
+
+bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+QString Xdotool(const QStringList& args) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), args);
+  if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
+    ADD_FAILURE() << "xdotool " << args.join(' ').toStdString()
+                  << " failed: " << xdotool.readAllStandardError().toStdString();
+  }
+  return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+void Keep(const QImage& shot, const char* name) {
+  shot.save(QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+class Program {
+ public:
+  Program() {
+    process_.start(QStringLiteral(KESTRAVA_EXE), {});
+    EXPECT_TRUE(process_.waitForStarted(10000));
+    window_ =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kestrava$"}).split('\n').value(0);
+  }
+  ~Program() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+  QPoint Position() const {
+    QPoint at;
+    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", window_}).split('\n')) {
+      if (line.startsWith("X=")) at.setX(line.mid(2).toInt());
+      if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
+    }
+    return at;
+  }
+
+  // Real pointer input at a point of the window.
+  void Click(QPoint inWindow) const {
+    const QPoint at = Position() + inWindow;
+    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  }
+  void Drag(QPoint inWindow, QPoint by, int button) const {
+    const QPoint from = Position() + inWindow;
+    const QString b = QString::number(button);
+    QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown",
+                     b};
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint at = from + by * step / 4;
+      args << "sleep"
+           << "0.05"
+           << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    args << "sleep"
+         << "0.05"
+         << "mouseup" << b;
+    Xdotool(args);
+  }
+
+  QImage Map() const {
+    return Screen().copy(QRect(Position() + kMapArea.topLeft(), kMapArea.size()));
+  }
+
+  QProcess& Process() { return process_; }
+
+ private:
+  QProcess process_;
+  QString window_;
+};
+
+double SeaShare(const QImage& map) {
+  qint64 sea = 0;
+  for (int y = 0; y < map.height(); y += 4) {
+    for (int x = 0; x < map.width(); x += 4) sea += map.pixel(x, y) == qRgb(0, 58, 82);
+  }
+  return double(sea) / ((map.height() / 4) * (map.width() / 4));
+}
+
+TEST(XWindowTest, AppearsCentredShapedWithTheMapPainted) {
+  const QImage before = Screen();
+  Program program;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QPoint expected((screen.width() - kWindowSize.width()) / 2,
+                        (screen.height() - kWindowSize.height()) / 2);
+  ASSERT_EQ(program.Position(), expected);
+
+  // The first activation paints the map: sea covers much of it.
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage shot = Screen();
+  Keep(shot, "window-shown");
+  const QRect window(expected, kWindowSize);
+  int magenta = 0;
+  int cutAway = 0;
+  for (int y = window.top(); y <= window.bottom(); ++y) {
+    for (int x = window.left(); x <= window.right(); ++x) {
+      const QPoint inWindow = QPoint(x, y) - expected;
+      if (kMapArea.contains(inWindow) || kShopCensusBox.contains(inWindow)) continue;
+      magenta += shot.pixel(x, y) == qRgb(255, 0, 255);
+      cutAway += shot.pixel(x, y) == before.pixel(x, y);
+    }
+  }
+  EXPECT_EQ(magenta, 0);
+  EXPECT_GT(cutAway, 1000) << "the window should be cut to the scroll's outline";
+  for (const QPoint corner :
+       {window.topLeft(), window.topRight(), window.bottomLeft(), window.bottomRight()}) {
+    EXPECT_EQ(shot.pixel(corner), before.pixel(corner)) << corner.x() << "," << corner.y();
+  }
+}
+
+TEST(XWindowTest, StartRunsAndStopFreezes) {
+  Program program;
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage idle = program.Map();
+  program.Click(kStart);
+  ASSERT_TRUE(PollUntil([&] { return program.Map() != idle; })) << "start did not run";
+  Keep(Screen(), "window-running");
+
+  program.Click(kStop);
+  // Once two looks a moment apart agree, the run has stopped; it must then stay still.
+  QImage last = program.Map();
+  ASSERT_TRUE(PollUntil([&] {
+    QThread::msleep(100);
+    QImage now = program.Map();
+    const bool same = now == last;
+    last = now;
+    return same;
+  }));
+  QThread::msleep(300);
+  EXPECT_EQ(program.Map(), last) << "the map changed after stop";
+  Keep(Screen(), "window-stopped");
+}
+
+TEST(XWindowTest, LeftDragMovesTheWindowRightDragDoesNot) {
+  Program program;
+  const QPoint start = program.Position();
+  program.Drag(QPoint(300, 300), QPoint(90, 40), 3);    // right: nothing
+  program.Drag(QPoint(740, 560), QPoint(-60, -30), 1);  // left on the parchment
+  ASSERT_TRUE(PollUntil([&] { return program.Position() != start; })) << "left drag did not move";
+  // The left drag alone explains where the window went.
+  ASSERT_TRUE(PollUntil([&] { return program.Position() == start + QPoint(-60, -30); }, 3000))
+      << program.Position().x() << "," << program.Position().y();
+  program.Drag(QPoint(200, 200), QPoint(40, 70), 1);  // on the map too
+  ASSERT_TRUE(PollUntil([&] { return program.Position() == start + QPoint(-20, 40); }, 3000));
+  Keep(Screen(), "window-moved");
+}
+
+TEST(XWindowTest, ExitEndsTheProgramWithStatusZero) {
+  Program program;
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  program.Click(kStart);
+  program.Click(kExit);
+  ASSERT_TRUE(program.Process().waitForFinished(10000));
+  EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.Process().exitCode(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
