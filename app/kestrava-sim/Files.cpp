@@ -1,12 +1,12 @@
 #include "Files.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace kestrava::simcli {
 namespace {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "ImageFormat.h"
+
 namespace kestrava::simcli {
 namespace {
 
@@ -43,19 +45,25 @@ void ParseFactionList(std::string_view list, Switches& switches) {
 const char* UsageText() {
   return "usage: kestrava-sim [--map FILE] [--seed N] [--generations N] [--double LIST] "
          "[--favour]\n"
-         "                    [--out FILE] [--census FILE] [--quiet]\n"
-         "  --map FILE        starting raster (BMP); default: the program's world map\n"
+         "                    [--out FILE] [--census FILE] [--plot FILE.png]\n"
+         "                    [--frames DIR [--every K]] [--quiet]\n"
+         "  --map FILE        starting raster (BMP or PNG); default: the program's world map\n"
          "  --seed N          the generator's seed, 0 to 4294967295; default: from the clock\n"
          "  --generations N   generations to run, default 110\n"
          "  --double LIST     comma-separated factions 1 to 20 that spread twice per pixel\n"
          "  --favour          the wanderer paints its trail in the capital's colour\n"
-         "  --out FILE        write the final raster as a 24-bit BMP\n"
+         "  --out FILE        write the final raster: PNG if FILE ends in .png, else 24-bit BMP\n"
          "  --census FILE     write every generation's census as CSV\n"
-         "  --quiet           print nothing but errors\n";
+         "  --plot FILE.png   draw the census of every generation as a line chart\n"
+         "  --frames DIR      write the raster as DIR/frame-000011.png, ... during the run\n"
+         "  --every K         a frame every K generations, default 11\n"
+         "  --quiet           print nothing but errors\n"
+         "To resume a run, pass its --out picture as --map and its final seed as --seed.\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
+  bool everyGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> inlineValue;
@@ -88,6 +96,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.outFile = value();
     } else if (name == "--census") {
       options.censusFile = value();
+    } else if (name == "--plot") {
+      options.plotFile = value();
+    } else if (name == "--frames") {
+      options.framesDir = value();
+    } else if (name == "--every") {
+      everyGiven = true;
+      options.every = ParseNumber(value(), kMaxGenerations, "--every");
+      if (options.every < 1) throw UsageError("--every must be at least 1");
     } else if (name == "--quiet") {
       flag();
       options.quiet = true;
@@ -97,9 +113,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown option \"" + args[i] + "\"");
     }
   }
-  for (const auto* file : {&options.mapFile, &options.outFile, &options.censusFile}) {
+  for (const auto* file : {&options.mapFile, &options.outFile, &options.censusFile,
+                           &options.plotFile, &options.framesDir}) {
     if (*file && (*file)->empty()) throw UsageError("a file name must not be empty");
   }
+  if (everyGiven && !options.framesDir) throw UsageError("--every needs --frames DIR");
+  if (options.outFile) {
+    if (const auto lossy = LossyFormatOfName(*options.outFile))
+      throw UsageError("--out " + *options.outFile + ": " + LossyRefusal(*lossy));
+  }
+  if (options.plotFile && !HasExtension(*options.plotFile, ".png"))
+    throw UsageError("--plot writes a PNG picture; its name must end in .png, not \"" +
+                     *options.plotFile + "\"");
   return options;
 }
 

@@ -23,6 +23,9 @@ struct Options {
   Switches switches;
   std::optional<std::string> outFile;
   std::optional<std::string> censusFile;
+  std::optional<std::string> plotFile;   // a PNG line chart of the census
+  std::optional<std::string> framesDir;  // the raster every `every` generations as PNGs
+  std::int64_t every = 11;               // the window's census rhythm
   bool quiet = false;
   bool help = false;
 };

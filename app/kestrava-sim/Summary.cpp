@@ -29,7 +29,8 @@ void PrintSummary(std::ostream& out, const RunResult& result) {
   out << "final seed  " << result.finalSeed << "\n";
 
   int captionWidth = 0;
-  for (const Faction& f : kFactions) captionWidth = std::max(captionWidth, DisplayWidth(std::string(f.caption)));
+  for (const Faction& f : kFactions)
+    captionWidth = std::max(captionWidth, DisplayWidth(std::string(f.caption)));
   for (const Faction& f : kFactions) {
     const std::string caption(f.caption);
     char number[8];

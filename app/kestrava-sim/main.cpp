@@ -1,15 +1,20 @@
 // kestrava-sim: the game without a window. Same map, seed and switches give the same
 // raster and census, byte for byte, as the window would.
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 
-#include <unistd.h>
-
-#include "Bmp.h"
+#include "CensusSeries.h"
 #include "Files.h"
+#include "FrameWriter.h"
+#include "MapFile.h"
+#include "OffscreenGui.h"
 #include "Options.h"
+#include "Plot.h"
 #include "Progress.h"
 #include "Summary.h"
 #include "Sweep.h"
@@ -19,17 +24,20 @@ namespace {
 
 Raster LoadMap(const Options& options) {
   if (!options.mapFile) throw UsageError("--map FILE is required");
-  const auto bytes = ReadWholeFile(*options.mapFile);
-  try {
-    return ReadBmp(bytes, *options.mapFile);
-  } catch (const BmpError& e) {
-    throw IoError(e.what());
-  }
+  return LoadMapFile(*options.mapFile);
+}
+
+std::string MapName(const Options& options) {
+  return std::filesystem::path(*options.mapFile).filename().string();
 }
 
 int Run(const Options& options) {
   Raster map = LoadMap(options);
-  // Opened before the run, so a bad path fails at once and not after a long run.
+  // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
+  std::unique_ptr<OffscreenGui> gui;
+  if (options.plotFile) gui = std::make_unique<OffscreenGui>();
+
+  // Outputs are opened before the run, so a bad path fails at once and not after a long run.
   std::optional<AtomicFile> census;
   if (options.censusFile) {
     census.emplace(*options.censusFile);
@@ -37,6 +45,14 @@ int Run(const Options& options) {
   }
   std::optional<AtomicFile> out;
   if (options.outFile) out.emplace(*options.outFile);
+  std::optional<AtomicFile> plot;
+  std::optional<CensusSeries> series;
+  if (options.plotFile) {
+    plot.emplace(*options.plotFile);
+    series.emplace(options.generations, kPlotColumns);
+  }
+  std::optional<FrameWriter> frames;
+  if (options.framesDir) frames.emplace(*options.framesDir, options.every, options.generations);
 
   RunResult result;
   result.startSeed = options.seed ? *options.seed : RandomSource::ClockSeed();
@@ -47,18 +63,26 @@ int Run(const Options& options) {
   for (std::int64_t g = 1; g <= options.generations; ++g) {
     result.census = SweepGeneration(map, random, options.switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
+    if (series) series->Add(g, result.census);
+    if (frames) frames->After(g, map);
     progress.Update(g);
   }
+  if (frames) frames->Finish();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
   result.generations = options.generations;
   result.finalSeed = random.Seed();
 
   if (out) {
-    out->Write(WriteBmp(map));
+    out->Write(EncodeRaster(map, FormatOfName(*options.outFile)));
     out->Commit();
   }
   if (census) census->Commit();
+  if (plot) {
+    const PlotTitle title{MapName(options), result.startSeed, result.generations, options.switches};
+    plot->Write(EncodePng(DrawCensusPlot(*series, title)));
+    plot->Commit();
+  }
   if (!options.quiet) PrintSummary(std::cout, result);
   return 0;
 }
@@ -78,9 +102,6 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "kestrava-sim: " << e.what() << "\n" << UsageText();
     return 2;
-  } catch (const IoError& e) {
-    std::cerr << "kestrava-sim: " << e.what() << "\n";
-    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kestrava-sim: " << e.what() << "\n";
     return 1;

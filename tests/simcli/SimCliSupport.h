@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,11 @@ void WriteText(const std::filesystem::path& path, const std::string& text);
 void WriteMap(const std::filesystem::path& path, const Raster& map);
 Raster ReadMap(const std::filesystem::path& path);
 
+// Pictures through Qt, independent of the simulator's own PNG code.
+QImage ToImage(const Raster& map);
+Raster FromImage(const QImage& image);
+QImage LoadImage(const std::filesystem::path& path);  // a null image if unreadable
+
 // The census CSV split into lines of fields; the header is line 0.
 std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path);
 
@@ -40,6 +46,9 @@ Raster BoxedMap();
 // A small world where everything moves: open land, a route, mountains, several factions and
 // a wanderer inside a sea frame.
 Raster LivelyMap();
+
+// The seed the summary prints after the last generation.
+std::string FinalSeed(const std::string& summary);
 
 // Each test gets a fresh folder of its own, removed afterwards.
 class SimCliTest : public ::testing::Test {

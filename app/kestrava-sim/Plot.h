@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+#include "CensusSeries.h"
+#include "Sweep.h"
+
+namespace kestrava::simcli {
+
+inline constexpr int kPlotWidth = 1600;
+inline constexpr int kPlotHeight = 900;
+// Pixel columns of the chart area: the most columns a CensusSeries needs to keep.
+inline constexpr int kPlotColumns = 1200;
+
+struct PlotTitle {
+  std::string map;  // the map's file name, or a description of the built-in one
+  std::uint32_t seed = 0;
+  std::int64_t generations = 0;
+  Switches switches;
+};
+
+// The chart's heading: map, seed, generations and switches in one line.
+std::string PlotHeading(const PlotTitle& title);
+
+// A line chart of every faction's census over the run, with a legend of the captions and
+// their last counts. Needs a QGuiApplication (OffscreenGui) for its text.
+QImage DrawCensusPlot(const CensusSeries& series, const PlotTitle& title);
+
+// "12,345": thousands grouped with commas, as the window's census boxes show them.
+std::string GroupDigits(std::int64_t value);
+
+}  // namespace kestrava::simcli
