@@ -1,0 +1,23 @@
+#include "EmbeddedMap.h"
+
+#include "ComponentReader.h"
+#include "ResData.h"
+#include "Resources.h"
+#include "StreamingError.h"
+
+namespace kestrava {
+
+std::vector<std::uint8_t> EmbeddedMapBytes() {
+  // Only the data component is known here; the window's controls are stepped over.
+  ComponentRegistry dataOnly;
+  dataOnly.Register<TResData>();
+  const auto description = LoadResource(kRawDataResource, "TForm1");
+  const auto form = ReadRootComponent(description, {&dataOnly, /*skipUnregisteredClasses=*/true});
+  const auto* map = form->findChild<TResData*>("ResData1", Qt::FindDirectChildrenOnly);
+  if (!map) throw StreamingError("the embedded TForm1 description holds no ResData1");
+  const auto stream = map->GetStream();
+  const QByteArray& bytes = stream->buffer();
+  return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace kestrava

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StoredValue.h"
+
+namespace kestrava {
+
+// Builds a stored description in memory, in the layout of ValueCodes.h.
+class StreamWriter {
+ public:
+  // Relative file names met while writing (ResData's FileName) are taken from this folder.
+  explicit StreamWriter(QString baseDirectory = {}) : baseDirectory_(std::move(baseDirectory)) {}
+
+  std::size_t Position() const { return bytes_.size(); }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::vector<std::uint8_t> TakeBytes() { return std::move(bytes_); }
+
+  void WriteByte(std::uint8_t b) { bytes_.push_back(b); }
+  void WriteInt32(std::int32_t v);
+  void WriteBytes(std::span<const std::uint8_t> bytes);
+  // A length byte and the bytes; names longer than 255 bytes cannot be stored.
+  void WriteName(std::string_view name);
+  void WriteValue(const StoredValue& value);
+
+  // The path a file name given in the description stands for; every path asked for is
+  // remembered, so the build can rerun when one of them changes or appears.
+  QString ResolvePath(const QString& fileName);
+  const QStringList& FilesAskedFor() const { return filesAskedFor_; }
+
+ private:
+  QString baseDirectory_;
+  QStringList filesAskedFor_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace kestrava
