@@ -1,0 +1,91 @@
+// The real window while it runs: generations per second with the 1 ms timer, and the time from
+// starting to build Form1 to the first paint of the map. Meant for a real X server:
+//   bash tools/with-xvfb.sh build/release/bench/window/kestrava_window_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+
+#include "ErrorBox.h"
+#include "Form1Factory.h"
+
+namespace {
+
+// Stops `loop` at the first paint of the skin that comes after the first generation.
+class FirstMapPaint : public QObject {
+ public:
+  FirstMapPaint(TForm1& form, QEventLoop& loop) : form_(form), loop_(loop) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && form_.Activated()) {
+      QTimer::singleShot(0, &loop_, &QEventLoop::quit);  // after this paint has finished
+    }
+    return false;
+  }
+
+ private:
+  TForm1& form_;
+  QEventLoop& loop_;
+};
+
+void BM_StartToFirstPaintedMap(benchmark::State& state) {
+  for (auto _ : state) {
+    QEventLoop loop;
+    QTimer guard;
+    guard.callOnTimeout(&loop, &QEventLoop::quit);
+    std::unique_ptr<TForm1> form = kestrava::CreateForm1();
+    FirstMapPaint watcher(*form, loop);
+    form->findChild<QWidget*>(QStringLiteral("FormRgn1"))->installEventFilter(&watcher);
+    form->show();
+    form->activateWindow();
+    guard.start(10000);
+    loop.exec();
+    if (!form->Activated()) state.SkipWithError("the window was never activated");
+    state.PauseTiming();
+    form->DoDestroy();
+    form.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartToFirstPaintedMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Each iteration runs the event loop until 100 more generations are done; items per second is
+// generations per second, painting and input handling included.
+void BM_GenerationsWhileRunning(benchmark::State& state) {
+  std::unique_ptr<TForm1> form = kestrava::CreateForm1();
+  form->show();
+  form->activateWindow();
+  QEventLoop loop;
+  int toGo = 0;
+  QObject::connect(form.get(), &TForm1::GenerationDone, &loop, [&] {
+    if (--toGo == 0) loop.quit();
+  });
+  form->Image2Click();
+  for (auto _ : state) {
+    toGo = 100;
+    loop.exec();
+  }
+  form->Image3Click();
+  state.SetItemsProcessed(state.iterations() * 100);
+  form->DoDestroy();
+}
+BENCHMARK(BM_GenerationsWhileRunning)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  // A failure would open a modal box and stall the run; say it and carry on instead.
+  kestrava::SetErrorReporter([](const QString& message) { qCritical("%s", qPrintable(message)); });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

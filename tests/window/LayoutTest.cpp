@@ -1,0 +1,107 @@
+// Form1 as the embedded description builds it: places, sizes, colours and settings of the
+// controls, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+
+#include "ErrorBox.h"
+#include "Form1Factory.h"
+#include "Image.h"
+
+namespace kestrava {
+namespace {
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetErrorReporter([this](const QString& m) { errors_ << m; });
+    form_ = CreateForm1();
+  }
+  void TearDown() override { SetErrorReporter(previous_); }
+
+  template <class T>
+  T* Control(std::string_view name) {
+    return form_->findChild<T*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
+  }
+
+  std::unique_ptr<TForm1> form_;
+  QStringList errors_;
+  ErrorReporter previous_;
+};
+
+TEST_F(LayoutTest, WindowIsFramelessFixedAndTitled) {
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  EXPECT_EQ(form_->size(), QSize(870, 580));
+  EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
+  EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(form_->windowTitle(), "Kestrava");
+  EXPECT_EQ(form_->font().pixelSize(), 12);
+  EXPECT_EQ(form_->Map().Width(), 640);
+  EXPECT_EQ(form_->Map().Height(), 512);
+  auto* timer = Control<TTimer>("Timer1");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->Interval(), 1);
+  EXPECT_FALSE(timer->Running());
+}
+
+TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
+  for (const Faction& faction : kFactions) {
+    const int top = 40 + 24 * (faction.number - 1);
+    auto* box = Control<TCheckBox>(faction.checkBox);
+    auto* census = Control<TEdit>(faction.censusBox);
+    ASSERT_NE(box, nullptr) << faction.number;
+    ASSERT_NE(census, nullptr) << faction.number;
+    EXPECT_EQ(box->geometry(), QRect(676, top, 89, 17)) << faction.number;
+    EXPECT_EQ(box->text(), QString::fromUtf8(faction.caption.data(), faction.caption.size()));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->palette().color(QPalette::Window), QColor(230, 214, 165));
+    EXPECT_EQ(census->geometry(), QRect(772, top, 65, 20)) << faction.number;
+    EXPECT_TRUE(census->isReadOnly());
+    EXPECT_EQ(census->palette().color(QPalette::Base),
+              QColor(faction.colour.r, faction.colour.g, faction.colour.b));
+    EXPECT_EQ(census->palette().color(QPalette::Text) == QColor(Qt::white), faction.number == 14);
+    EXPECT_TRUE(census->text().isEmpty());
+  }
+  auto* favour = Control<TCheckBox>("CheckBox21");
+  ASSERT_NE(favour, nullptr);
+  EXPECT_EQ(favour->geometry(), QRect(36, 560, 205, 17));
+  EXPECT_EQ(favour->text(), QStringLiteral("ケルダン王がケルダンにえこひいきする"));
+}
+
+TEST_F(LayoutTest, PictureButtonsCarryTheOnlyToolTips) {
+  const struct {
+    const char* name;
+    QRect geometry;
+    const char* tip;
+  } buttons[] = {{"Image1", {776, 528, 57, 16}, "終了"},
+                 {"Image2", {680, 516, 57, 16}, "開始"},
+                 {"Image3", {680, 532, 57, 16}, "停止"}};
+  for (const auto& b : buttons) {
+    auto* image = Control<TImage>(b.name);
+    ASSERT_NE(image, nullptr) << b.name;
+    EXPECT_EQ(image->geometry(), b.geometry) << b.name;
+    EXPECT_EQ(image->toolTip(), QString::fromUtf8(b.tip)) << b.name;
+  }
+  int withTips = 0;
+  for (QWidget* child : form_->findChildren<QWidget*>()) withTips += !child->toolTip().isEmpty();
+  EXPECT_EQ(withTips, 3);
+  EXPECT_EQ(Control<TFormRgn>("FormRgn1")->geometry(), QRect(0, 0, 870, 580));
+}
+
+TEST_F(LayoutTest, TabOrderStartsAtEdit2AndEndsAtCheckBox21) {
+  QStringList order;
+  for (QWidget* stop : form_->TabStops()) order << stop->objectName();
+  QStringList expected{"Edit2", "Edit3", "Edit1", "Edit5", "Edit4"};
+  for (int i = 6; i <= 20; ++i) expected << QStringLiteral("Edit%1").arg(i);
+  for (int i = 1; i <= 21; ++i) expected << QStringLiteral("CheckBox%1").arg(i);
+  EXPECT_EQ(order, expected);
+  form_->show();
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("Edit2"));
+  EXPECT_TRUE(form_->Activated());
+}
+
+}  // namespace
+}  // namespace kestrava
