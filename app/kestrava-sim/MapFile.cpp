@@ -5,17 +5,18 @@
 
 namespace kestrava::simcli {
 
-Raster LoadMapFile(const std::string& path) {
-  const auto bytes = ReadWholeFile(path);
+Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadWholeFile(path), path); }
+
+Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source) {
   const auto format = FormatOfBytes(bytes);
   if (!format) {
-    if (auto lossy = LossyFormatOfBytes(bytes)) throw IoError(path + ": " + LossyRefusal(*lossy));
-    if (auto lossy = LossyFormatOfName(path)) throw IoError(path + ": " + LossyRefusal(*lossy));
-    throw IoError(path + ": not a BMP or PNG file");
+    if (auto lossy = LossyFormatOfBytes(bytes)) throw IoError(source + ": " + LossyRefusal(*lossy));
+    if (auto lossy = LossyFormatOfName(source)) throw IoError(source + ": " + LossyRefusal(*lossy));
+    throw IoError(source + ": not a BMP or PNG file");
   }
-  if (*format == ImageFormat::Png) return ReadPng(bytes, path);
+  if (*format == ImageFormat::Png) return ReadPng(bytes, source);
   try {
-    return ReadBmp(bytes, path);
+    return ReadBmp(bytes, source);
   } catch (const BmpError& e) {
     throw IoError(e.what());
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace kestrava::simcli {
 // A starting raster from a BMP or a PNG, told apart by their first bytes. Lossy pictures
 // are refused, naming the file and why. Errors are IoError.
 Raster LoadMapFile(const std::string& path);
+// The same for bytes already in memory; `source` names them in messages.
+Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source);
 
 std::vector<std::uint8_t> EncodeRaster(const Raster& raster, ImageFormat format,
                                        PngEffort effort = PngEffort::Small);

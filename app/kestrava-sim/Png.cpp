@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <array>
 #include <cstring>
 
 #include "Bmp.h"
@@ -15,6 +16,36 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& source, const std::string& fault) {
   throw IoError(source + ": " + fault);
+}
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0xFFFFFFFFu) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  for (const std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void PutChunk(std::vector<std::uint8_t>& png, const char (&type)[5],
+              std::span<const std::uint8_t> data) {
+  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const auto crc = Crc32(std::span(png).subspan(typeAt)) ^ 0xFFFFFFFFu;
+  PutBigEndian(png, crc);
 }
 
 bool AllOpaque(const QImage& argb) {
@@ -60,20 +91,45 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
 }
 
 std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
-  QImage image(raster.Width(), raster.Height(), QImage::Format_BGR888);
+  // Written directly rather than through QImageWriter, whose filter search costs more than
+  // a dozen sweeps of a full map: each row is stored as its difference from the row above
+  // ("Up"), which turns the map's flat areas into runs of zeros that deflate well.
+  const std::size_t rowBytes = raster.RowBytes();
+  QByteArray filtered(static_cast<qsizetype>((rowBytes + 1) * raster.Height()), '\0');
+  auto* out = reinterpret_cast<std::uint8_t*>(filtered.data());
   for (int y = 0; y < raster.Height(); ++y) {
-    std::memcpy(image.scanLine(y), raster.Row(y), raster.RowBytes());
+    const std::uint8_t* row = raster.Row(y);
+    const std::uint8_t* above = y > 0 ? raster.Row(y - 1) : nullptr;
+    *out++ = above ? 2 : 0;
+    for (std::size_t x = 0; x < rowBytes; x += 3) {
+      // PNG stores red, green, blue; the raster keeps blue, green, red.
+      out[0] = static_cast<std::uint8_t>(row[x + 2] - (above ? above[x + 2] : 0));
+      out[1] = static_cast<std::uint8_t>(row[x + 1] - (above ? above[x + 1] : 0));
+      out[2] = static_cast<std::uint8_t>(row[x] - (above ? above[x] : 0));
+      out += 3;
+    }
   }
-  return EncodePng(image, effort);
+  // qCompress gives a zlib stream behind a four-byte length: exactly an IDAT's content.
+  const QByteArray zlib = qCompress(filtered, effort == PngEffort::Fast ? 1 : 6).mid(4);
+
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutBigEndian(header, static_cast<std::uint32_t>(raster.Width()));
+  PutBigEndian(header, static_cast<std::uint32_t>(raster.Height()));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, true colour, deflate, no interlace
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT",
+           std::span(reinterpret_cast<const std::uint8_t*>(zlib.constData()),
+                     static_cast<std::size_t>(zlib.size())));
+  PutChunk(png, "IEND", {});
+  return png;
 }
 
-std::vector<std::uint8_t> EncodePng(const QImage& image, PngEffort effort) {
+std::vector<std::uint8_t> EncodePng(const QImage& image) {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
-  // Qt maps a PNG's quality q to zlib level (100 - q) * 9 / 91: 80 is level 1.
-  if (effort == PngEffort::Fast) writer.setQuality(80);
   if (!writer.write(image))
     throw IoError("PNG encoding failed: " + writer.errorString().toStdString());
   return std::vector<std::uint8_t>(data.begin(), data.end());

@@ -20,6 +20,7 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source);
 enum class PngEffort { Small, Fast };
 
 std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort = PngEffort::Small);
-std::vector<std::uint8_t> EncodePng(const QImage& image, PngEffort effort = PngEffort::Small);
+// Any picture (the census plot) through Qt's own PNG encoder.
+std::vector<std::uint8_t> EncodePng(const QImage& image);
 
 }  // namespace kestrava::simcli

@@ -18,17 +18,33 @@
 #include "Progress.h"
 #include "Summary.h"
 #include "Sweep.h"
+#if KESTRAVA_SIM_EMBEDDED_MAP
+#include "EmbeddedMap.h"
+#endif
 
 namespace kestrava::simcli {
 namespace {
 
+constexpr const char* kBuiltInMap = "the built-in world map";
+
 Raster LoadMap(const Options& options) {
-  if (!options.mapFile) throw UsageError("--map FILE is required");
-  return LoadMapFile(*options.mapFile);
+  if (options.mapFile) return LoadMapFile(*options.mapFile);
+#if KESTRAVA_SIM_EMBEDDED_MAP
+  try {
+    return DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap);
+  } catch (const IoError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw IoError(std::string(kBuiltInMap) + ": " + e.what());
+  }
+#else
+  throw UsageError("--map FILE is required: this build has no built-in world map");
+#endif
 }
 
 std::string MapName(const Options& options) {
-  return std::filesystem::path(*options.mapFile).filename().string();
+  return options.mapFile ? std::filesystem::path(*options.mapFile).filename().string()
+                         : kBuiltInMap;
 }
 
 int Run(const Options& options) {

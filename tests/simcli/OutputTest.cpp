@@ -144,5 +144,22 @@ TEST_F(SimCliTest, ZeroGenerationsWritesTheMapAndAHeaderOnly) {
   EXPECT_EQ(ReadCsv(Path("c.csv")).size(), 1u);
 }
 
+TEST_F(SimCliTest, WithoutMapTheBuiltInWorldIsPlayed) {
+#ifndef KESTRAVA_SHIPPED_MAP
+  GTEST_SKIP() << "this build has no built-in world map";
+#else
+  const SimRun start = RunSim({"--generations", "0", "--quiet", "--out", Path("start.bmp")});
+  ASSERT_EQ(start.exitCode, 0) << start.err;
+  EXPECT_EQ(ReadMap(Path("start.bmp")), ReadMap(KESTRAVA_SHIPPED_MAP));
+
+  const SimRun run = RunSim({"--seed", "11", "--generations", "3", "--out", Path("a.bmp")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  RunSim({"--map", KESTRAVA_SHIPPED_MAP, "--seed", "11", "--generations", "3", "--quiet", "--out",
+          Path("b.bmp")});
+  EXPECT_EQ(ReadText(Path("a.bmp")), ReadText(Path("b.bmp")));
+#endif
+}
+
 }  // namespace
 }  // namespace kestrava::simcli_test
