@@ -1,0 +1,42 @@
+// Any input is either read or refused with DescriptionError; nothing is read outside the input.
+#include <cstdint>
+#include <cstdlib>
+
+#include <QApplication>
+
+#include "ComponentReader.h"
+#include "FuzzComponents.h"
+#include "ResData.h"
+#include "StreamingError.h"
+
+namespace {
+
+kestrava::ComponentRegistry& Registry() {
+  static kestrava::ComponentRegistry registry = [] {
+    kestrava::ComponentRegistry r;
+    r.Register<TFuzzForm>();
+    r.Register<TFuzzControl>();
+    r.Register<TFuzzTimer>();
+    r.Register<TResData>();
+    return r;
+  }();
+  return registry;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const bool skipUnregistered : {false, true}) {
+    try {
+      kestrava::ReadRootComponent({data, size}, {&Registry(), skipUnregistered});
+    } catch (const kestrava::DescriptionError&) {
+    }
+  }
+  return 0;
+}
