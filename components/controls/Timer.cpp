@@ -1,8 +1,12 @@
 #include "Timer.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 TTimer::TTimer(QObject* parent) : QObject(parent) {
   FTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FTimer, &QTimer::timeout, this, &TTimer::OnTimer);
+  FTimer.setSingleShot(true);
+  connect(&FTimer, &QTimer::timeout, this, &TTimer::Tick);
   Update();
 }
 
@@ -25,4 +29,13 @@ void TTimer::Update() {
   } else {
     FTimer.stop();
   }
+}
+
+void TTimer::Tick() {
+  QElapsedTimer handler;
+  handler.start();
+  emit OnTimer();
+  // The handler may have stopped the timer, or restarted it by changing a property.
+  if (!FEnabled || FInterval <= 0 || FTimer.isActive()) return;
+  FTimer.start(static_cast<int>(std::max<qint64>(0, FInterval - handler.elapsed())));
 }

@@ -4,8 +4,10 @@
 #include <QTimer>
 
 // A non-visual timer component: OnTimer every Interval milliseconds while Enabled. It uses a
-// precise timer, since the window asks for 1 ms ticks. Enabled starts true, as a freshly
-// placed timer runs; the stored description switches it off.
+// precise timer, since the window asks for 1 ms ticks. The next tick is due Interval after the
+// previous one began, so a handler that takes longer than Interval is called again as soon as
+// the pending window events are handled, not a whole Interval later. Enabled starts true, as a
+// freshly placed timer runs; the stored description switches it off.
 class TTimer : public QObject {
   Q_OBJECT
   Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
@@ -25,6 +27,7 @@ class TTimer : public QObject {
 
  private:
   void Update();
+  void Tick();
 
   QTimer FTimer;
   int FInterval = 1000;
