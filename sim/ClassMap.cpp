@@ -1,5 +1,6 @@
 #include "ClassMap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -100,13 +101,15 @@ void ClassMap::Build(const Raster& raster) {
   width_ = width;
   height_ = height;
   stride_ = width + 2;
-  const std::size_t size = static_cast<std::size_t>(stride_) * height + kTailSlack;
-  if (cells_.size() < size) cells_.resize(size);
+  const std::size_t size = static_cast<std::size_t>(stride_) * (height + 2) + kTailSlack;
+  if (cells_.size() < size) {
+    cells_.resize(size);
+    blocked_.resize(size);
+  }
+  std::memset(cells_.data(), pixel_class::kOutside, cells_.size());
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = Cell(0, y);
     const std::uint8_t* in = raster.Row(y);
-    out[-1] = pixel_class::kOutside;
-    out[width] = pixel_class::kOutside;
     std::uint32_t lastKey = 0xFFFFFFFFu;
     std::uint8_t lastClass = pixel_class::kInert;
     const bool lastRow = y == height - 1;
@@ -121,8 +124,30 @@ void ClassMap::Build(const Raster& raster) {
       out[x] = lastClass;
     }
   }
-  std::memset(cells_.data() + static_cast<std::size_t>(stride_) * height, pixel_class::kOutside,
-              cells_.size() - static_cast<std::size_t>(stride_) * height);
+  std::fill(blocked_.begin(), blocked_.end(), std::uint8_t{0});
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* const cells = Cell(0, y);
+    std::uint8_t* const blocked = cells + ToBlocked();
+    for (int d = 0; d < 9; ++d) {
+      if (d == 4) continue;
+      const std::uint8_t* neighbour = cells + RowOffset(d) * stride_ + ColumnOffset(d);
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << BlockedBit(d));
+      for (int x = 0; x < width; ++x) {
+        if (pixel_class::Blocks(neighbour[x])) blocked[x] |= bit;
+      }
+    }
+  }
+}
+
+void ClassMap::MarkBlocking(std::uint8_t* cell, bool blocks) {
+  std::uint8_t* const blocked = cell + ToBlocked();
+  for (int d = 0; d < 9; ++d) {
+    if (d == 4) continue;
+    // The neighbour that sees `cell` as its keypad cell d.
+    std::uint8_t& of = blocked[-(RowOffset(d) * stride_ + ColumnOffset(d))];
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << BlockedBit(d));
+    of = blocks ? static_cast<std::uint8_t>(of | bit) : static_cast<std::uint8_t>(of & ~bit);
+  }
 }
 
 }  // namespace kestrava

@@ -14,19 +14,27 @@ namespace pixel_class {
 inline constexpr std::uint8_t kInert = 0;          // any colour not in the legend: contested
 inline constexpr std::uint8_t kFirstFaction = 1;   // faction k has code k, 1-20
 inline constexpr std::uint8_t kLastFaction = 20;
-inline constexpr std::uint8_t kWanderer = 21;      // spreads (moves) and blocks
-inline constexpr std::uint8_t kSea = 22;           // blocks
-inline constexpr std::uint8_t kMountain = 23;      // blocks
-inline constexpr std::uint8_t kOutside = 24;       // beyond the raster's edge: blocks
-inline constexpr std::uint8_t kSkip = 25;          // contested, never spreads
+inline constexpr std::uint8_t kSkip = 21;          // contested, never spreads
+inline constexpr std::uint8_t kWanderer = 22;      // spreads (moves) and blocks
+inline constexpr std::uint8_t kSea = 23;           // blocks
+inline constexpr std::uint8_t kMountain = 24;      // blocks
+inline constexpr std::uint8_t kOutside = 25;       // beyond the raster's edge: blocks
 inline constexpr std::uint8_t kOpenLand = 26;      // free land
 inline constexpr std::uint8_t kRoute = 27;         // free land
 inline constexpr int kCount = 28;
 
-constexpr bool Spreads(std::uint8_t c) { return static_cast<std::uint8_t>(c - 1) < 21; }
+constexpr bool IsFaction(std::uint8_t c) { return static_cast<std::uint8_t>(c - 1) < 20; }
+constexpr bool Spreads(std::uint8_t c) { return IsFaction(c) || c == kWanderer; }
+constexpr bool IsContested(std::uint8_t c) { return c <= kSkip; }
 constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
 constexpr bool IsFree(std::uint8_t c) { return c >= kOpenLand; }
 }  // namespace pixel_class
+
+// Keypad cell d (the value of Random(9), 0-8, 4 the centre) as an offset.
+constexpr int ColumnOffset(int d) { return d % 3 - 1; }
+constexpr int RowOffset(int d) { return d < 3 ? 1 : d < 6 ? 0 : -1; }
+// The bit of a blocked-neighbour byte that stands for keypad cell d (not the centre).
+constexpr int BlockedBit(int d) { return d < 4 ? d : d - 1; }
 
 // A pixel's three bytes as they lie in memory (blue, green, red) read as one little-endian
 // value; the key of the colour lookup.
@@ -37,8 +45,11 @@ constexpr std::uint32_t MemoryKey(Rgb c) {
 // The class of a colour given by its memory key.
 std::uint8_t ClassOfKey(std::uint32_t key);
 
-// The class bytes of a whole raster with a column of kOutside on each side: the class of
-// pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and [width] are kOutside.
+// The class bytes of a whole raster with a column of kOutside on each side and a row of it
+// above and below: the class of pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and
+// [width] are kOutside. Beside each class byte, at the same place in a second map, a byte
+// whose bits say which of the eight neighbours block (BlockedBit); only the wanderer's moves
+// change it once built.
 //
 // A sweep keeps the classes in step with the raster as it writes. So that they survive to
 // the next sweep, the map also keeps a mirror of the raster's bytes, written alongside; the
@@ -54,7 +65,11 @@ class ClassMap {
   void Build(const Raster& raster);
 
   std::ptrdiff_t Stride() const { return stride_; }
-  std::uint8_t* Cell(int x, int y) { return cells_.data() + 1 + y * stride_ + x; }
+  std::uint8_t* Cell(int x, int y) { return cells_.data() + 1 + (y + 1) * stride_ + x; }
+  // Offset from a class byte to its blocked-neighbour byte.
+  std::ptrdiff_t ToBlocked() const { return blocked_.data() - cells_.data(); }
+  // Notes in the neighbours of `cell` whether it now blocks.
+  void MarkBlocking(std::uint8_t* cell, bool blocks);
   // The mirror's byte for raster byte `offset` (from the start of row 0).
   std::uint8_t* Mirror(std::ptrdiff_t offset) { return mirror_.data() + offset; }
 
@@ -63,6 +78,7 @@ class ClassMap {
   int height_ = -1;
   std::ptrdiff_t stride_ = 0;
   std::vector<std::uint8_t> cells_;
+  std::vector<std::uint8_t> blocked_;
   std::vector<std::uint8_t> mirror_;
 };
 

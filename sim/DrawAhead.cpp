@@ -5,7 +5,7 @@
 namespace kestrava {
 namespace {
 
-constexpr int kLanes = 16;
+constexpr int kLanes = 64;  // enough lanes in flight to hide the multiply's latency
 
 struct Affine {
   std::uint32_t multiplier;

@@ -28,29 +28,27 @@ inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, 
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
   const __m128i centre = load(cells);
-  // Codes 1-21 spread, 1-20 are factions: one unsigned minimum each after subtracting 1.
+  // Factions are codes 1-20: one unsigned minimum after subtracting 1.
   const __m128i less = _mm_sub_epi8(centre, _mm_set1_epi8(1));
-  const __m128i spreads = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(20)), less);
   const __m128i faction = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(19)), less);
-  const unsigned sources = static_cast<unsigned>(_mm_movemask_epi8(spreads)) & inRow;
+  const __m128i wanderer = _mm_cmpeq_epi8(centre, _mm_set1_epi8(pixel_class::kWanderer));
+  const unsigned sources =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(faction, wanderer))) & inRow;
   if (sources == 0) return {0, 0, 0};
-  __m128i same = faction;
-  __m128i contested = faction;
-  // Contested: inert and factions (codes 0-20), and the skip colour.
-  const auto isContested = [](__m128i c) {
-    return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(20)), c),
-                        _mm_cmpeq_epi8(c, _mm_set1_epi8(pixel_class::kSkip)));
-  };
-  const auto take = [&](const std::uint8_t* p) {
+  // All eight neighbours equal the centre when their least and greatest both do; all are
+  // contested when the greatest is.
+  const __m128i first = load(cells - stride - 1);
+  __m128i least = first, most = first;
+  for (const std::uint8_t* p : {cells - stride, cells - stride + 1, cells - 1, cells + 1,
+                                cells + stride - 1, cells + stride, cells + stride + 1}) {
     const __m128i c = load(p);
-    same = _mm_and_si128(same, _mm_cmpeq_epi8(c, centre));
-    contested = _mm_and_si128(contested, isContested(c));
-  };
-  for (const std::uint8_t* row : {cells - stride, cells, cells + stride}) {
-    take(row - 1);
-    take(row + 1);
-    if (row != cells) take(row);
+    least = _mm_min_epu8(least, c);
+    most = _mm_max_epu8(most, c);
   }
+  const __m128i same = _mm_and_si128(
+      faction, _mm_and_si128(_mm_cmpeq_epi8(least, centre), _mm_cmpeq_epi8(most, centre)));
+  const __m128i contested = _mm_and_si128(
+      faction, _mm_cmpeq_epi8(_mm_min_epu8(most, _mm_set1_epi8(pixel_class::kSkip)), most));
   return {sources, static_cast<unsigned>(_mm_movemask_epi8(same)) & inRow,
           static_cast<unsigned>(_mm_movemask_epi8(contested)) & inRow};
 #else
@@ -59,13 +57,13 @@ inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, 
     const std::uint8_t c = cells[i];
     if (!pixel_class::Spreads(c)) continue;
     m.sources |= 1u << i;
-    if (c == pixel_class::kWanderer) continue;
+    if (!pixel_class::IsFaction(c)) continue;
     bool same = true, contested = true;
     for (std::ptrdiff_t dy : {-stride, std::ptrdiff_t{0}, stride}) {
       for (int dx = -1; dx <= 1; ++dx) {
         const std::uint8_t n = cells[i + dy + dx];
         same &= n == c;
-        contested &= n <= pixel_class::kLastFaction || n == pixel_class::kSkip;
+        contested &= pixel_class::IsContested(n);
       }
     }
     if (same) m.interior |= 1u << i;

@@ -78,27 +78,57 @@ class Sweeper {
     Put(target + toMirror, paint.b, paint.g, paint.r);
   }
 
-  // One spread step of a faction pixel, any neighbourhood; true when it took a cell.
-  static bool Spread(std::uint8_t* cell, std::uint8_t* pixel, std::ptrdiff_t toMirror,
-                     const Neighbourhood& n, const std::uint8_t* directions,
-                     const std::uint32_t* seeds, int& at, std::uint8_t source, Paint paint) {
-    const int d = ChooseTarget(cell, n, directions, at);
-    if (d < 0) return false;
-    const std::uint8_t held = cell[n.cell[d]];
-    if (!pc::IsFree(held)) {
-      const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
-      const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
-      at += 2;
-      if (held == source || b > a) return false;
+  // `count` spread steps of a faction pixel in any neighbourhood; true when one took a
+  // cell. The pixel's blocked-neighbour byte settles its first four attempts without a
+  // branch; more are needed only when most neighbours block.
+  [[gnu::noinline]] static bool Spread(std::uint8_t* cell, std::uint8_t* pixel,
+                                       std::ptrdiff_t toMirror, std::ptrdiff_t toBlocked,
+                                       const Neighbourhood& n, const std::uint8_t* directions,
+                                       const std::uint32_t* seeds, int& at,
+                                       std::uint8_t source, Paint paint, int count) {
+    const unsigned blocked = cell[toBlocked];
+    const unsigned fails = (blocked & 0x0Fu) | (blocked & 0xF0u) << 1 | 1u << kCentre;
+    bool took = false;
+    for (; count > 0; --count) {
+      const std::uint8_t* const next = directions + at + 1;
+      const unsigned failed = (fails >> next[0] & 1u) | (fails >> next[1] & 1u) << 1 |
+                              (fails >> next[2] & 1u) << 2 | (fails >> next[3] & 1u) << 3;
+      const int misses = std::countr_zero(~failed);
+      int d;
+      if (misses < 4) [[likely]] {
+        d = next[misses];
+        at += misses + 1;
+      } else {
+        at += 4;
+        d = -1;
+        for (int attempt = 4; attempt < kAttemptLimit; ++attempt) {
+          const std::uint8_t tried = directions[++at];
+          if ((fails >> tried & 1u) == 0) {
+            d = tried;
+            break;
+          }
+        }
+        if (d < 0) continue;
+      }
+      const std::uint8_t held = cell[n.cell[d]];
+      if (!pc::IsFree(held)) {
+        const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
+        const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
+        at += 2;
+        if (held == source || b > a) continue;
+      }
+      Take(cell, pixel, toMirror, n, d, source, paint);
+      took = true;
     }
-    Take(cell, pixel, toMirror, n, d, source, paint);
-    return true;
+    return took;
   }
 
   // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
-  static bool MoveWanderer(std::uint8_t* cell, std::uint8_t* pixel, std::ptrdiff_t toMirror,
-                           const Neighbourhood& n, const std::uint8_t* directions, int& at,
-                           bool favour) {
+  [[gnu::noinline]] static bool MoveWanderer(ClassMap& classes, std::uint8_t* cell,
+                                             std::uint8_t* pixel, std::ptrdiff_t toMirror,
+                                             const Neighbourhood& n,
+                                             const std::uint8_t* directions, int& at,
+                                             bool favour) {
     const int d = ChooseTarget(cell, n, directions, at);
     if (d < 0) return false;
     std::uint8_t* const target = pixel + n.byte[d];
@@ -115,6 +145,8 @@ class Sweeper {
     cell[n.cell[d]] = pc::kWanderer;
     Put(target, 255, 255, 255);
     Put(target + toMirror, 255, 255, 255);
+    classes.MarkBlocking(cell, false);
+    classes.MarkBlocking(cell + n.cell[d], true);
     return true;
   }
 
@@ -147,6 +179,7 @@ Census Sweeper::Run() {
   int at = 0;
   const std::ptrdiff_t toMirror = classes_.Mirror(0) - map_.Row(0);
   const std::ptrdiff_t stride = classes_.Stride();
+  const std::ptrdiff_t toBlocked = classes_.ToBlocked();
 
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes_.Cell(0, y);
@@ -154,17 +187,16 @@ Census Sweeper::Run() {
     int block = 0;
     while (block < width) {
       if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
-      const NeighbourMasks masks = MasksAt(cells + block, stride, width - block);
+      NeighbourMasks masks = MasksAt(cells + block, stride, width - block);
       if (masks.sources == 0) {
         block += 16;
         continue;
       }
       unsigned left = masks.sources;
-      int next = block + 16;  // where the following block starts
       while (left != 0) {
         const int pos = std::countr_zero(left);
-        std::uint8_t* const cell = cells + block + pos;
-        std::uint8_t* const pixel = pixels + 3 * (block + pos);
+        const int x = block + pos;
+        std::uint8_t* const cell = cells + x;
         const std::uint8_t source = *cell;
         const unsigned bit = 1u << pos;
         if (masks.interior & bit) {
@@ -172,43 +204,64 @@ Census Sweeper::Run() {
           // changes nothing, so only the draws move on.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
-          for (int s = run * steps[source]; s > 0; --s) at += ringed[at];
+          for (int s = run * steps[source]; s > 0; --s) {
+            // Most spreads take three draws; a branch on that lets the next spread start
+            // before this one's count is loaded.
+            const int taken = ringed[at];
+            if (taken != 3) [[unlikely]] at += taken - 3;
+            at += 3;
+          }
           left &= ~((bit << run) - 1);
           continue;
         }
         left &= ~bit;
         bool wrote = false;
-        if (source == pc::kWanderer) {
-          wrote = MoveWanderer(cell, pixel, toMirror, n, directions, at, favour);
+        if (masks.ringed & bit) {
+          // Every neighbour is contested, so only centre draws fail and the ringed-spread
+          // table says where the direction lies: no branch on the draws.
+          ++counts[source];
+          int count = steps[source];
+          do {
+            // As above, three draws are assumed and a longer count takes a branch.
+            int taken = ringed[at];
+            if (taken != 3) [[unlikely]] {
+              if (taken >= kAttemptLimit) {
+                wrote |= Spread(cell, pixels + 3 * x, toMirror, toBlocked, n, directions, seeds, at, source,
+                                {colourB[source], colourG[source], colourR[source]}, 1);
+                continue;
+              }
+              at += taken - 3;
+            }
+            taken = 3;
+            const int d = directions[at + taken - 2];
+            const std::uint8_t held = cell[n.cell[d]];
+            const std::uint32_t a = DrawAhead::Draw(seeds[at + taken - 1], kContestRange);
+            const std::uint32_t b = DrawAhead::Draw(seeds[at + taken], kContestRange);
+            at += taken;
+            if ((held != source) & (b <= a)) {
+              Take(cell, pixels + 3 * x, toMirror, n, d, source,
+                   {colourB[source], colourG[source], colourR[source]});
+              wrote = true;
+            }
+          } while (--count > 0);
+        } else if (source == pc::kWanderer) {
+          wrote = MoveWanderer(classes_, cell, pixels + 3 * x, toMirror, n, directions, at, favour);
         } else {
           ++counts[source];
-          const Paint paint{colourB[source], colourG[source], colourR[source]};
-          for (int step = steps[source]; step > 0; --step) {
-            const int taken = ringed[at];
-            if ((masks.ringed & bit) && taken < kAttemptLimit) [[likely]] {
-              // Every neighbour is contested, so only centre draws fail and the ringed-spread
-              // table says where the direction lies: no branch on the draws.
-              const int d = directions[at + taken - 2];
-              const std::uint8_t held = cell[n.cell[d]];
-              const std::uint32_t a = DrawAhead::Draw(seeds[at + taken - 1], kContestRange);
-              const std::uint32_t b = DrawAhead::Draw(seeds[at + taken], kContestRange);
-              at += taken;
-              if ((held != source) & (b <= a)) {
-                Take(cell, pixel, toMirror, n, d, source, paint);
-                wrote = true;
-              }
-            } else {
-              wrote |= Spread(cell, pixel, toMirror, n, directions, seeds, at, source, paint);
-            }
-          }
+          wrote = Spread(cell, pixels + 3 * x, toMirror, toBlocked, n, directions, seeds, at, source,
+                         {colourB[source], colourG[source], colourR[source]}, steps[source]);
         }
         if (wrote) {
-          // The masks of the pixels after this one may have changed.
-          next = block + pos + 1;
-          break;
+          // A write here may change the next pixels' neighbourhoods, and may have made the
+          // next one a faction or the wanderer: their masks are taken again.
+          const NeighbourMasks fresh = MasksAt(cell + 1, stride, width - x - 1);
+          const int shift = pos + 1;
+          left = (fresh.sources << shift) & 0xFFFFu;
+          masks.interior = (fresh.interior << shift) & 0xFFFFu;
+          masks.ringed = (fresh.ringed << shift) & 0xFFFFu;
         }
       }
-      block = next;
+      block += 16;
     }
   }
 
