@@ -164,8 +164,12 @@ bool SetWidgetProperty(QWidget& widget, std::string_view name, const StoredValue
     if (is("Caption")) widget.setWindowTitle(s);
     if (is("Hint")) widget.setToolTip(s);
     if (is("Font.Name")) {
+      // Named first; families the widget already falls back on stay behind it.
       QFont font = widget.font();
-      font.setFamily(s);
+      QStringList families = font.families();
+      families.removeAll(s);
+      families.prepend(s);
+      font.setFamilies(families);
       widget.setFont(font);
     }
     return true;
