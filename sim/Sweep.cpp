@@ -13,7 +13,9 @@ namespace pc = pixel_class;
 
 constexpr int kAttemptLimit = DrawAhead::kAttemptLimit;
 constexpr std::uint32_t kContestRange = 360;
-constexpr std::uint8_t kCentre = DrawAhead::kCentre;
+constexpr std::uint32_t kCentre = DrawAhead::kCentre;
+
+std::uint32_t Direction(std::uint32_t seed) { return DrawAhead::Draw(seed, 9); }
 
 // Where each keypad cell lies relative to the cursor, indexed by Random(9).
 struct Neighbourhood {
@@ -24,10 +26,8 @@ struct Neighbourhood {
 Neighbourhood NeighbourhoodFor(std::ptrdiff_t stride, std::ptrdiff_t rowBytes) {
   Neighbourhood n{};
   for (int d = 0; d < 9; ++d) {
-    const int dx = d % 3 - 1;
-    const int dy = d < 3 ? 1 : d < 6 ? 0 : -1;
-    n.cell[d] = dy * stride + dx;
-    n.byte[d] = dy * rowBytes + 3 * dx;
+    n.cell[d] = RowOffset(d) * stride + ColumnOffset(d);
+    n.byte[d] = RowOffset(d) * rowBytes + 3 * ColumnOffset(d);
   }
   return n;
 }
@@ -38,160 +38,133 @@ void Put(std::uint8_t* p, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   p[2] = r;
 }
 
-// One generation's sweep. The hot loop keeps its state in locals: a byte store through the
-// raster's pointer may alias anything reachable from memory, and would force reloads.
-class Sweeper {
- public:
-  Sweeper(Raster& map, ClassMap& classes, DrawAhead& draws, const Switches& switches)
-      : map_(map), classes_(classes), draws_(draws), favour_(switches.favour) {
-    for (const Faction& f : kFactions) {
-      colourB_[f.number] = f.colour.b;
-      colourG_[f.number] = f.colour.g;
-      colourR_[f.number] = f.colour.r;
-      steps_[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
-    }
-  }
-
-  Census Run();
-
- private:
-  // Up to fifty attempts for a neighbour that is not blocked, from draw position `at`
-  // (the last consumed), which moves on by the draws made; -1 when none is found.
-  static int ChooseTarget(const std::uint8_t* cell, const Neighbourhood& n,
-                          const std::uint8_t* directions, int& at) {
-    for (int attempt = 0; attempt < kAttemptLimit; ++attempt) {
-      const std::uint8_t d = directions[++at];
-      if ((d != kCentre) & !pc::Blocks(cell[n.cell[d]])) return d;
-    }
-    return -1;
-  }
-
-  struct Paint {
-    std::uint8_t b, g, r;
-  };
-
-  static void Take(std::uint8_t* cell, std::uint8_t* pixel, std::ptrdiff_t toMirror,
-                   const Neighbourhood& n, int d, std::uint8_t source, Paint paint) {
-    cell[n.cell[d]] = source;
-    std::uint8_t* const target = pixel + n.byte[d];
-    Put(target, paint.b, paint.g, paint.r);
-    Put(target + toMirror, paint.b, paint.g, paint.r);
-  }
-
-  // `count` spread steps of a faction pixel in any neighbourhood; true when one took a
-  // cell. The pixel's blocked-neighbour byte settles its first four attempts without a
-  // branch; more are needed only when most neighbours block.
-  [[gnu::noinline]] static bool Spread(std::uint8_t* cell, std::uint8_t* pixel,
-                                       std::ptrdiff_t toMirror, std::ptrdiff_t toBlocked,
-                                       const Neighbourhood& n, const std::uint8_t* directions,
-                                       const std::uint32_t* seeds, int& at,
-                                       std::uint8_t source, Paint paint, int count) {
-    const unsigned blocked = cell[toBlocked];
-    const unsigned fails = (blocked & 0x0Fu) | (blocked & 0xF0u) << 1 | 1u << kCentre;
-    bool took = false;
-    for (; count > 0; --count) {
-      const std::uint8_t* const next = directions + at + 1;
-      const unsigned failed = (fails >> next[0] & 1u) | (fails >> next[1] & 1u) << 1 |
-                              (fails >> next[2] & 1u) << 2 | (fails >> next[3] & 1u) << 3;
-      const int misses = std::countr_zero(~failed);
-      int d;
-      if (misses < 4) [[likely]] {
-        d = next[misses];
-        at += misses + 1;
-      } else {
-        at += 4;
-        d = -1;
-        for (int attempt = 4; attempt < kAttemptLimit; ++attempt) {
-          const std::uint8_t tried = directions[++at];
-          if ((fails >> tried & 1u) == 0) {
-            d = tried;
-            break;
-          }
-        }
-        if (d < 0) continue;
-      }
-      const std::uint8_t held = cell[n.cell[d]];
-      if (!pc::IsFree(held)) {
-        const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
-        const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
-        at += 2;
-        if (held == source || b > a) continue;
-      }
-      Take(cell, pixel, toMirror, n, d, source, paint);
-      took = true;
-    }
-    return took;
-  }
-
-  // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
-  [[gnu::noinline]] static bool MoveWanderer(ClassMap& classes, std::uint8_t* cell,
-                                             std::uint8_t* pixel, std::ptrdiff_t toMirror,
-                                             const Neighbourhood& n,
-                                             const std::uint8_t* directions, int& at,
-                                             bool favour) {
-    const int d = ChooseTarget(cell, n, directions, at);
-    if (d < 0) return false;
-    std::uint8_t* const target = pixel + n.byte[d];
-    if (favour) {
-      const Rgb capital = kCapital.colour;
-      cell[0] = static_cast<std::uint8_t>(kCapital.number);
-      Put(pixel, capital.b, capital.g, capital.r);
-      Put(pixel + toMirror, capital.b, capital.g, capital.r);
-    } else {
-      cell[0] = cell[n.cell[d]];
-      Put(pixel, target[0], target[1], target[2]);
-      Put(pixel + toMirror, target[0], target[1], target[2]);
-    }
-    cell[n.cell[d]] = pc::kWanderer;
-    Put(target, 255, 255, 255);
-    Put(target + toMirror, 255, 255, 255);
-    classes.MarkBlocking(cell, false);
-    classes.MarkBlocking(cell + n.cell[d], true);
-    return true;
-  }
-
-  Raster& map_;
-  ClassMap& classes_;
-  DrawAhead& draws_;
-  bool favour_;
-  std::uint8_t colourB_[pc::kCount] = {}, colourG_[pc::kCount] = {}, colourR_[pc::kCount] = {};
-  int steps_[pc::kCount] = {};  // spread steps per visit
+// A faction's colour as the three bytes it writes.
+struct Paint {
+  std::uint8_t b, g, r;
 };
 
-Census Sweeper::Run() {
-  const int height = map_.Height();
-  const int width = map_.Width();
-  const Neighbourhood n = NeighbourhoodFor(classes_.Stride(), map_.RowBytes());
-  std::uint8_t colourB[pc::kCount], colourG[pc::kCount], colourR[pc::kCount];
-  int steps[pc::kCount];
-  for (int c = 0; c < pc::kCount; ++c) {
-    colourB[c] = colourB_[c];
-    colourG[c] = colourG_[c];
-    colourR[c] = colourR_[c];
-    steps[c] = steps_[c];
+// What every visit needs besides the draws: where things lie, kept in one place so that the
+// hot loop passes one pointer.
+struct Frame {
+  Neighbourhood n;
+  std::ptrdiff_t toMirror;   // raster byte -> its mirror byte
+  std::ptrdiff_t toBlocked;  // class byte -> its blocked-neighbour byte
+  Paint paint[pc::kCount];
+  int steps[pc::kCount];  // spread steps per visit: 2 with the double move
+  bool favour;
+};
+
+void Take(std::uint8_t* cell, std::uint8_t* pixel, const Frame& f, int d, std::uint8_t source) {
+  cell[f.n.cell[d]] = source;
+  std::uint8_t* const target = pixel + f.n.byte[d];
+  const Paint p = f.paint[source];
+  Put(target, p.b, p.g, p.r);
+  Put(target + f.toMirror, p.b, p.g, p.r);
+}
+
+// Up to fifty attempts for a neighbour that is not blocked, from draw position `at` (the
+// last consumed), which moves on by the draws made; -1 when none is found. `fails` has bit d
+// set for each keypad cell that blocks, and for the centre.
+int ChooseTarget(unsigned fails, const std::uint32_t* seeds, int& at) {
+  // The first four attempts are settled without a branch on their outcome.
+  const std::uint32_t* const next = seeds + at + 1;
+  const std::uint32_t d0 = Direction(next[0]), d1 = Direction(next[1]);
+  const std::uint32_t d2 = Direction(next[2]), d3 = Direction(next[3]);
+  const unsigned failed = (fails >> d0 & 1u) | (fails >> d1 & 1u) << 1 |
+                          (fails >> d2 & 1u) << 2 | (fails >> d3 & 1u) << 3;
+  const int misses = std::countr_zero(~failed);
+  if (misses < 4) [[likely]] {
+    at += misses + 1;
+    return static_cast<int>(misses == 0 ? d0 : misses == 1 ? d1 : misses == 2 ? d2 : d3);
   }
-  const bool favour = favour_;
-  std::int32_t counts[pc::kCount] = {};
-  DrawAhead& draws = draws_;
+  at += 4;
+  for (int attempt = 4; attempt < kAttemptLimit; ++attempt) {
+    const std::uint32_t d = Direction(seeds[++at]);
+    if ((fails >> d & 1u) == 0) return static_cast<int>(d);
+  }
+  return -1;
+}
+
+unsigned FailingCells(const std::uint8_t* cell, const Frame& f) {
+  const unsigned blocked = cell[f.toBlocked];
+  return (blocked & 0x0Fu) | (blocked & 0xF0u) << 1 | 1u << kCentre;
+}
+
+// `count` spread steps of a faction pixel in any neighbourhood; true when one took a cell.
+// Out of line: the coasts and the frontier with free land are the lesser part.
+[[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const Frame& f,
+                              const std::uint32_t* seeds, int& at, std::uint8_t source,
+                              int count) {
+  const unsigned fails = FailingCells(cell, f);
+  bool took = false;
+  for (; count > 0; --count) {
+    const int d = ChooseTarget(fails, seeds, at);
+    if (d < 0) continue;
+    const std::uint8_t held = cell[f.n.cell[d]];
+    if (!pc::IsFree(held)) {
+      const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
+      const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
+      at += 2;
+      if (held == source || b > a) continue;
+    }
+    Take(cell, pixel, f, d, source);
+    took = true;
+  }
+  return took;
+}
+
+// The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
+[[gnu::noinline]] bool MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
+                                    const Frame& f, const std::uint32_t* seeds, int& at) {
+  const int d = ChooseTarget(FailingCells(cell, f), seeds, at);
+  if (d < 0) return false;
+  std::uint8_t* const target = pixel + f.n.byte[d];
+  if (f.favour) {
+    const Rgb capital = kCapital.colour;
+    cell[0] = static_cast<std::uint8_t>(kCapital.number);
+    Put(pixel, capital.b, capital.g, capital.r);
+    Put(pixel + f.toMirror, capital.b, capital.g, capital.r);
+  } else {
+    cell[0] = cell[f.n.cell[d]];
+    Put(pixel, target[0], target[1], target[2]);
+    Put(pixel + f.toMirror, target[0], target[1], target[2]);
+  }
+  cell[f.n.cell[d]] = pc::kWanderer;
+  Put(target, 255, 255, 255);
+  Put(target + f.toMirror, 255, 255, 255);
+  classes.MarkBlocking(cell, false);
+  classes.MarkBlocking(cell + f.n.cell[d], true);
+  return true;
+}
+
+// Passes over the centre draws at the start of a spread of a pixel whose other neighbours
+// are all contested; false when all fifty attempts fail.
+inline bool PassCentres(const std::uint32_t* seeds, int& at) {
+  for (int failures = 0; DrawAhead::IsCentre(seeds[at + 1]);) {
+    ++at;
+    if (++failures == kAttemptLimit) return false;
+  }
+  return true;
+}
+
+// One generation's sweep, block by block of sixteen pixels. The hot loop keeps its state in
+// locals: a byte store through the raster's pointer may alias anything reachable from
+// memory, and would force reloads.
+Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& frame) {
+  const int height = map.Height();
+  const int width = map.Width();
+  const std::ptrdiff_t stride = classes.Stride();
   const std::uint32_t* const seeds = draws.Seeds();
-  const std::uint8_t* const directions = draws.Directions();
-  const std::uint8_t* const ringed = draws.RingedSpread();
+  std::int32_t counts[pc::kCount] = {};
   int at = 0;
-  const std::ptrdiff_t toMirror = classes_.Mirror(0) - map_.Row(0);
-  const std::ptrdiff_t stride = classes_.Stride();
-  const std::ptrdiff_t toBlocked = classes_.ToBlocked();
 
   for (int y = 1; y <= height - 2; ++y) {
-    std::uint8_t* const cells = classes_.Cell(0, y);
-    std::uint8_t* const pixels = map_.Row(y);
-    int block = 0;
-    while (block < width) {
-      if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
+    std::uint8_t* const cells = classes.Cell(0, y);
+    std::uint8_t* const pixels = map.Row(y);
+    for (int block = 0; block < width; block += 16) {
       NeighbourMasks masks = MasksAt(cells + block, stride, width - block);
-      if (masks.sources == 0) {
-        block += 16;
-        continue;
-      }
+      if (masks.sources == 0) continue;
+      if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
       unsigned left = masks.sources;
       while (left != 0) {
         const int pos = std::countr_zero(left);
@@ -201,15 +174,12 @@ Census Sweeper::Run() {
         const unsigned bit = 1u << pos;
         if (masks.interior & bit) {
           // A run of pixels ringed by their own faction: every spread is a contest that
-          // changes nothing, so only the draws move on.
+          // changes nothing, so only the draws move on. Most take three draws; a branch on
+          // the centre lets the next spread start before this one is settled.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
-          for (int s = run * steps[source]; s > 0; --s) {
-            // Most spreads take three draws; a branch on that lets the next spread start
-            // before this one's count is loaded.
-            const int taken = ringed[at];
-            if (taken != 3) [[unlikely]] at += taken - 3;
-            at += 3;
+          for (int s = run * frame.steps[source]; s > 0; --s) {
+            if (PassCentres(seeds, at)) at += 3;
           }
           left &= ~((bit << run) - 1);
           continue;
@@ -217,39 +187,26 @@ Census Sweeper::Run() {
         left &= ~bit;
         bool wrote = false;
         if (masks.ringed & bit) {
-          // Every neighbour is contested, so only centre draws fail and the ringed-spread
-          // table says where the direction lies: no branch on the draws.
+          // Every neighbour is contested: only centre draws fail, then comes the contest.
           ++counts[source];
-          int count = steps[source];
+          int count = frame.steps[source];
           do {
-            // As above, three draws are assumed and a longer count takes a branch.
-            int taken = ringed[at];
-            if (taken != 3) [[unlikely]] {
-              if (taken >= kAttemptLimit) {
-                wrote |= Spread(cell, pixels + 3 * x, toMirror, toBlocked, n, directions, seeds, at, source,
-                                {colourB[source], colourG[source], colourR[source]}, 1);
-                continue;
-              }
-              at += taken - 3;
-            }
-            taken = 3;
-            const int d = directions[at + taken - 2];
-            const std::uint8_t held = cell[n.cell[d]];
-            const std::uint32_t a = DrawAhead::Draw(seeds[at + taken - 1], kContestRange);
-            const std::uint32_t b = DrawAhead::Draw(seeds[at + taken], kContestRange);
-            at += taken;
+            if (!PassCentres(seeds, at)) continue;
+            const std::uint32_t d = Direction(seeds[at + 1]);
+            const std::uint8_t held = cell[frame.n.cell[d]];
+            const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
+            const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
+            at += 3;
             if ((held != source) & (b <= a)) {
-              Take(cell, pixels + 3 * x, toMirror, n, d, source,
-                   {colourB[source], colourG[source], colourR[source]});
+              Take(cell, pixels + 3 * x, frame, static_cast<int>(d), source);
               wrote = true;
             }
           } while (--count > 0);
         } else if (source == pc::kWanderer) {
-          wrote = MoveWanderer(classes_, cell, pixels + 3 * x, toMirror, n, directions, at, favour);
+          wrote = MoveWanderer(classes, cell, pixels + 3 * x, frame, seeds, at);
         } else {
           ++counts[source];
-          wrote = Spread(cell, pixels + 3 * x, toMirror, toBlocked, n, directions, seeds, at, source,
-                         {colourB[source], colourG[source], colourR[source]}, steps[source]);
+          wrote = Spread(cell, pixels + 3 * x, frame, seeds, at, source, frame.steps[source]);
         }
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the
@@ -261,7 +218,6 @@ Census Sweeper::Run() {
           masks.ringed = (fresh.ringed << shift) & 0xFFFFu;
         }
       }
-      block += 16;
     }
   }
 
@@ -274,15 +230,24 @@ Census Sweeper::Run() {
 }  // namespace
 
 Census SweepGeneration(Raster& map, RandomSource& random, const Switches& switches) {
-  const int height = map.Height();
-  const int width = map.Width();
-  if (height <= 2 || width == 0) return Census{};
+  if (map.Height() <= 2 || map.Width() == 0) return Census{};
 
   thread_local ClassMap classes;
   thread_local DrawAhead draws;
   classes.Follow(map);
   draws.Reset(random.Seed());
-  const Census census = Sweeper(map, classes, draws, switches).Run();
+
+  Frame frame{};
+  frame.n = NeighbourhoodFor(classes.Stride(), map.RowBytes());
+  frame.toMirror = classes.Mirror(0) - map.Row(0);
+  frame.toBlocked = classes.ToBlocked();
+  frame.favour = switches.favour;
+  for (const Faction& f : kFactions) {
+    frame.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
+    frame.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
+  }
+
+  const Census census = Sweep(map, classes, draws, frame);
   random.SetSeed(draws.Seeds()[0]);
   return census;
 }
