@@ -49,6 +49,12 @@ void Keep(const QImage& shot, const char* name) {
 class Program {
  public:
   Program() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString leaks = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leaks.isEmpty()) leaks += ':';
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       leaks + QStringLiteral("suppressions=" KESTRAVA_LSAN_SUPPRESSIONS));
+    process_.setProcessEnvironment(environment);
     process_.start(QStringLiteral(KESTRAVA_EXE), {});
     EXPECT_TRUE(process_.waitForStarted(10000));
     window_ =
