@@ -15,4 +15,4 @@ cmake --build "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/kestrava_reader_fuzz" -max_total_time="$seconds" -timeout=10 \
-  -print_final_stats=1 "$work" tests/components/fuzz/corpus
+  -print_final_stats=1 -artifact_prefix="$build/" "$work" tests/components/fuzz/corpus

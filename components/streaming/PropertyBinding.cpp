@@ -42,7 +42,13 @@ bool IsNumeric(int typeId) {
 QVariant Convert(const QObject& target, const QMetaProperty& property, const StoredValue& value) {
   const int typeId = property.metaType().id();
   if (const auto* i = std::get_if<std::int32_t>(&value)) {
-    if (property.isEnumType()) return QVariant(*i);
+    if (property.isEnumType()) {
+      // Only a value the enumeration names: any other would be no value of its type at all.
+      const QMetaEnum e = property.enumerator();
+      const bool named = e.isFlag() ? e.keysToValue(e.valueToKeys(*i)) == *i && *i >= 0
+                                    : e.valueToKey(*i) != nullptr;
+      return named ? QVariant(*i) : QVariant();
+    }
     if (!IsNumeric(typeId)) return {};
     // Packed colours and other unsigned values may be stored with the sign bit set.
     if (typeId == QMetaType::UInt) return QVariant(static_cast<uint>(*i));
@@ -140,6 +146,9 @@ bool SetWidgetProperty(QWidget& widget, std::string_view name, const StoredValue
       is("ClientHeight") || is("Font.Height")) {
     needs(number != nullptr, "an integer");
     const int v = *number;
+    if (v < 0 && !is("Left") && !is("Top") && !is("Font.Height")) {
+      Refuse(widget, name, "cannot be negative");
+    }
     if (is("Left")) widget.move(v, widget.y());
     if (is("Top")) widget.move(widget.x(), v);
     if (is("Width")) widget.resize(v, widget.height());

@@ -185,6 +185,20 @@ const Refusal kRefusals[] = {
        b.Property("Pace", Identifier{"Warp"}).End().End().End();
      },
      "cannot take an identifier"},
+    {"IntegerNotInEnumeration",
+     [](StreamBuilder& b) {
+       Form(b).End().Object("TFixtureTimer", "T");
+       Mark(b);
+       b.Property("Pace", 17924).End().End().End();
+     },
+     "cannot take an integer"},
+    {"NegativeWidth",
+     [](StreamBuilder& b) {
+       Form(b).End().Object("TFixtureControl", "C");
+       Mark(b);
+       b.Property("Width", -3).End().End().End();
+     },
+     "property Width cannot be negative"},
     {"ControlOwnedByComponent",
      [](StreamBuilder& b) {
        Form(b).End().Object("TFixtureTimer", "T").End();
