@@ -1,11 +1,15 @@
 #include "Png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "Bmp.h"
@@ -48,6 +52,31 @@ void PutChunk(std::vector<std::uint8_t>& png, const char (&type)[5],
   PutBigEndian(png, crc);
 }
 
+// libpng writes its own complaints straight to standard error; every fault is reported in
+// the tool's words instead, so they are kept off while a picture is decoded.
+class StderrSilenced {
+ public:
+  StderrSilenced() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
+  ~StderrSilenced() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StderrSilenced(const StderrSilenced&) = delete;
+  StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+ private:
+  int saved_;
+};
+
 bool AllOpaque(const QImage& argb) {
   for (int y = 0; y < argb.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -65,9 +94,10 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
+  const StderrSilenced quiet;
   QImageReader reader(&buffer, "png");
   const QSize size = reader.size();
-  if (!size.isValid()) Fail(source, "not a readable PNG file");
+  if (!size.isValid()) Fail(source, "damaged or truncated PNG");
   if (std::int64_t{size.width()} * size.height() > kMaxBmpPixels)
     Fail(source, "PNG of " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                      " pixels is larger than " + std::to_string(kMaxBmpPixels) + " pixels");

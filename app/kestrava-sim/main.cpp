@@ -16,6 +16,7 @@
 #include "Options.h"
 #include "Plot.h"
 #include "Progress.h"
+#include "QtMessages.h"
 #include "Summary.h"
 #include "Sweep.h"
 #if KESTRAVA_SIM_EMBEDDED_MAP
@@ -108,6 +109,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace kestrava::simcli;
+  ShowQtErrorsOnly();
   try {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {

@@ -69,11 +69,15 @@ TEST_P(PictureFaults, MapIsRefusedNamingTheFile) {
   transparent.setPixel(3, 3, qRgba(0, 128, 0, 200));
   ASSERT_TRUE(transparent.save(QString::fromStdString(Path("glass.png")), "PNG"));
   WriteText(Path("broken.png"), "\x89PNG\r\n\x1a\nnot really");
+  ASSERT_TRUE(picture.save(QString::fromStdString(Path("whole.png")), "PNG"));
+  const std::string whole = ReadText(Path("whole.png"));
+  WriteText(Path("cut.png"), whole.substr(0, whole.size() / 2));
 
   const SimRun run = RunSim({"--map", Path(GetParam().file), "--generations", "1"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(Path(GetParam().file) + ": "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one message only: " << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureFault{"JpegNamedPng", "photo-named.png", "JPEG is refused: lossy"},
                       PictureFault{"WebP", "photo.webp", "WebP is refused: lossy"},
                       PictureFault{"Transparent", "glass.png", "transparent pixels"},
-                      PictureFault{"BrokenPng", "broken.png", "PNG"}),
+                      PictureFault{"BrokenPng", "broken.png", "PNG"},
+                      PictureFault{"TruncatedPng", "cut.png", "PNG"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SimCliTest, PlotIsAReadableChartInTheFactionColours) {
