@@ -25,6 +25,8 @@ constexpr QPoint kMapOrigin{31, 34};
 // Faction 14's census box is black; its figures are drawn in white.
 constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
+// A screen shows about 60 frames a second; drawing the map more often only loads the display.
+constexpr int kFrameMilliseconds = 16;
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -50,6 +52,12 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
                           QStringLiteral("Noto Sans CJK JP")});
   windowFont.setPixelSize(12);
   setFont(windowFont);
+  FRepaintPause.setSingleShot(true);
+  FRepaintPause.setTimerType(Qt::PreciseTimer);
+  FRepaintPause.setInterval(kFrameMilliseconds);
+  connect(&FRepaintPause, &QTimer::timeout, this, [this] {
+    if (FRepaintPending) RepaintMap();
+  });
 }
 
 void TForm1::Loaded() {
@@ -193,7 +201,17 @@ void TForm1::PaintMap() {
   QPainter painter(&skin->PictureBitmap());
   painter.drawImage(kMapOrigin, map);
   painter.end();
-  skin->update(QRect(kMapOrigin, map.size()));
+  if (FRepaintPause.isActive()) {
+    FRepaintPending = true;
+  } else {
+    RepaintMap();
+  }
+}
+
+void TForm1::RepaintMap() {
+  FRepaintPending = false;
+  if (FormRgn1) FormRgn1->update(QRect(kMapOrigin, QSize(FMap.Width(), FMap.Height())));
+  FRepaintPause.start();
 }
 
 void TForm1::ShowCensus() {

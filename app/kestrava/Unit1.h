@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <array>
 
 #include "CheckBox.h"
@@ -56,6 +57,7 @@ class TForm1 : public TForm {
   void ShowCensus();
   void ExitProgram();
   void StartMove(int x, int y);
+  void RepaintMap();
 
   QPointer<TFormRgn> FormRgn1;
   QPointer<TTimer> Timer1;
@@ -72,4 +74,7 @@ class TForm1 : public TForm {
   int FGenCount = 0;
   kestrava::RandomSource FRandom;
   kestrava::WindowFollower FFollower;
+  // Repaints of the map come at most once a frame; generations in between only draw.
+  QTimer FRepaintPause;
+  bool FRepaintPending = false;
 };
