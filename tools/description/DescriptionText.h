@@ -23,7 +23,8 @@ namespace kestrava {
 //     end
 //   end
 //
-// Property names may be dotted (Font.Name). Comments run from // to the end of the line.
+// Property names may be dotted (Font.Name); "object" and "end" are no identifier values.
+// Comments run from // to the end of the line.
 class DescriptionSyntaxError : public StreamingError {
  public:
   using StreamingError::StreamingError;

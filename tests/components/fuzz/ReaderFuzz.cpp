@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "ComponentReader.h"
-#include "FuzzComponents.h"
+#include "Fixtures.h"
 #include "ResData.h"
 #include "StreamingError.h"
 
@@ -14,9 +14,9 @@ namespace {
 kestrava::ComponentRegistry& Registry() {
   static kestrava::ComponentRegistry registry = [] {
     kestrava::ComponentRegistry r;
-    r.Register<TFuzzForm>();
-    r.Register<TFuzzControl>();
-    r.Register<TFuzzTimer>();
+    r.Register<TFixtureForm>();
+    r.Register<TFixtureControl>();
+    r.Register<TFixtureTimer>();
     r.Register<TResData>();
     return r;
   }();
