@@ -130,12 +130,16 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
   const std::string oldCensus = "old census\n1,2,3\n";
   WriteText(Path("out.bmp"), oldOut);
   WriteText(Path("census.csv"), oldCensus);
+  std::filesystem::create_directories(Path("frames/frame-000010.png"));
   const auto before = FilesInDir();
 
   const std::vector<std::vector<std::string>> failing{
       {"--map", Path("garbage.bmp"), "--out", Path("out.bmp"), "--census", Path("census.csv")},
       {"--map", Path("map.bmp"), "--census", Path("census.csv"), "--out", Path("no/out.bmp")},
       {"--map", Path("map.bmp"), "--out", Path("out.bmp"), "--census", Path("no/census.csv")},
+      // A frame that cannot be written ends the run half-way.
+      {"--map", Path("map.bmp"), "--out", Path("out.bmp"), "--census", Path("census.csv"),
+       "--generations", "40", "--frames", Path("frames"), "--every", "5"},
   };
   for (const auto& args : failing) {
     const SimRun run = RunSim(args);
@@ -144,6 +148,8 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
     EXPECT_EQ(ReadText(Path("census.csv")), oldCensus);
     EXPECT_EQ(FilesInDir(), before);
   }
+  EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-000005.png")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("frames")), {}), 2);
 }
 
 TEST_F(SimCliTest, HelpPrintsUsageAndSucceeds) {
