@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "ReferenceSweep.h"
 #include "Sweep.h"
 #include "WorldMap.h"
@@ -128,6 +130,8 @@ BENCHMARK(BM_PlainRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 // Collects the race's speeds so the ratio can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto it = run.counters.find("generations/s");
