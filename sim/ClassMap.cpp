@@ -133,7 +133,8 @@ void ClassMap::Build(const Raster& raster) {
       const std::uint8_t* neighbour = cells + RowOffset(d) * stride_ + ColumnOffset(d);
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << BlockedBit(d));
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t blocks = static_cast<std::uint8_t>(0 - pixel_class::Blocks(neighbour[x]));
+        const std::uint8_t blocks =
+            static_cast<std::uint8_t>(0 - pixel_class::Blocks(neighbour[x]));
         blocked[x] = static_cast<std::uint8_t>(blocked[x] | (blocks & bit));
       }
     }

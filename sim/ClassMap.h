@@ -11,16 +11,16 @@ namespace kestrava {
 // One byte per pixel saying what the sweep needs to know about it, so the hot loop never
 // compares colours. Codes are ordered so that each question is one range test.
 namespace pixel_class {
-inline constexpr std::uint8_t kInert = 0;          // any colour not in the legend: contested
-inline constexpr std::uint8_t kFirstFaction = 1;   // faction k has code k, 1-20
+inline constexpr std::uint8_t kInert = 0;         // any colour not in the legend: contested
+inline constexpr std::uint8_t kFirstFaction = 1;  // faction k has code k, 1-20
 inline constexpr std::uint8_t kLastFaction = 20;
-inline constexpr std::uint8_t kSkip = 21;          // contested, never spreads
-inline constexpr std::uint8_t kWanderer = 22;      // spreads (moves) and blocks
-inline constexpr std::uint8_t kSea = 23;           // blocks
-inline constexpr std::uint8_t kMountain = 24;      // blocks
-inline constexpr std::uint8_t kOutside = 25;       // beyond the raster's edge: blocks
-inline constexpr std::uint8_t kOpenLand = 26;      // free land
-inline constexpr std::uint8_t kRoute = 27;         // free land
+inline constexpr std::uint8_t kSkip = 21;      // contested, never spreads
+inline constexpr std::uint8_t kWanderer = 22;  // spreads (moves) and blocks
+inline constexpr std::uint8_t kSea = 23;       // blocks
+inline constexpr std::uint8_t kMountain = 24;  // blocks
+inline constexpr std::uint8_t kOutside = 25;   // beyond the raster's edge: blocks
+inline constexpr std::uint8_t kOpenLand = 26;  // free land
+inline constexpr std::uint8_t kRoute = 27;     // free land
 inline constexpr int kCount = 28;
 
 constexpr bool IsFaction(std::uint8_t c) { return static_cast<std::uint8_t>(c - 1) < 20; }

@@ -70,8 +70,8 @@ int ChooseTarget(unsigned fails, const std::uint32_t* seeds, int& at) {
   const std::uint32_t* const next = seeds + at + 1;
   const std::uint32_t d0 = Direction(next[0]), d1 = Direction(next[1]);
   const std::uint32_t d2 = Direction(next[2]), d3 = Direction(next[3]);
-  const unsigned failed = (fails >> d0 & 1u) | (fails >> d1 & 1u) << 1 |
-                          (fails >> d2 & 1u) << 2 | (fails >> d3 & 1u) << 3;
+  const unsigned failed = (fails >> d0 & 1u) | (fails >> d1 & 1u) << 1 | (fails >> d2 & 1u) << 2 |
+                          (fails >> d3 & 1u) << 3;
   const int misses = std::countr_zero(~failed);
   if (misses < 4) [[likely]] {
     at += misses + 1;
@@ -93,8 +93,7 @@ unsigned FailingCells(const std::uint8_t* cell, const Frame& f) {
 // `count` spread steps of a faction pixel in any neighbourhood; true when one took a cell.
 // Out of line: the coasts and the frontier with free land are the lesser part.
 [[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const Frame& f,
-                              const std::uint32_t* seeds, int& at, std::uint8_t source,
-                              int count) {
+                              const std::uint32_t* seeds, int& at, std::uint8_t source, int count) {
   const unsigned fails = FailingCells(cell, f);
   bool took = false;
   for (; count > 0; --count) {

@@ -1,12 +1,11 @@
 // One generation of the fast sweep and of the plain reference on the world map, fresh and at
 // a steady state; the generator alone; and the headline race over 1,500 generations.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
-
-#include <unistd.h>
 
 #include "ReferenceSweep.h"
 #include "Sweep.h"
@@ -59,8 +58,8 @@ void FirstGeneration(benchmark::State& bm, SweepFunction sweep) {
     bm.ResumeTiming();
     benchmark::DoNotOptimize(sweep(map, random, Switches{}));
   }
-  bm.counters["generations/s"] = benchmark::Counter(static_cast<double>(bm.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  bm.counters["generations/s"] =
+      benchmark::Counter(static_cast<double>(bm.iterations()), benchmark::Counter::kIsRate);
 }
 
 // From the steady state on, generation after generation on one raster, as the window runs:
@@ -70,8 +69,8 @@ void SteadyGeneration(benchmark::State& bm, SweepFunction sweep) {
   RandomSource random(Steady().seed);
   sweep(map, random, Switches{});
   for (auto _ : bm) benchmark::DoNotOptimize(sweep(map, random, Switches{}));
-  bm.counters["generations/s"] = benchmark::Counter(static_cast<double>(bm.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  bm.counters["generations/s"] =
+      benchmark::Counter(static_cast<double>(bm.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FastFirstGeneration(benchmark::State& bm) { FirstGeneration(bm, SweepGeneration); }
@@ -113,7 +112,8 @@ void Race(benchmark::State& bm, SweepFunction sweep, const char* name) {
   for (auto _ : bm) {
     result.map = Fresh().map;
     RandomSource random(Fresh().seed);
-    for (int g = 0; g < kRaceGenerations; ++g) result.census = sweep(result.map, random, Switches{});
+    for (int g = 0; g < kRaceGenerations; ++g)
+      result.census = sweep(result.map, random, Switches{});
     result.seed = random.Seed();
   }
   bm.counters["generations/s"] = benchmark::Counter(

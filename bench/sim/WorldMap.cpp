@@ -64,8 +64,8 @@ Raster SyntheticWorld() {
   for (int k = 0; k < kFactionCount; ++k) {
     const auto [cx, cy] = centres[k % centres.size()];
     for (int j = 0; j < 6; ++j) {
-      Disc(map, cx + static_cast<int>(rng() % 61) - 30, cy + static_cast<int>(rng() % 61) - 30,
-           4, kFactions[k].colour, true);
+      Disc(map, cx + static_cast<int>(rng() % 61) - 30, cy + static_cast<int>(rng() % 61) - 30, 4,
+           kFactions[k].colour, true);
     }
   }
   map.SetPixel(centres[0].first, centres[0].second, kWanderer);

@@ -17,8 +17,8 @@ using reference::ReferenceSweepGeneration;
 
 // Colours one byte away from the legend's: they must count as inert, never as their neighbour.
 const std::vector<Rgb> kNearMisses = {
-    {0, 58, 83}, {80, 80, 81}, {0, 129, 0}, {41, 49, 17}, {255, 255, 254},
-    {0, 112, 1}, {52, 75, 244}, {1, 0, 0},  {170, 48, 49}, {0, 0, 254},
+    {0, 58, 83}, {80, 80, 81},  {0, 129, 0}, {41, 49, 17},  {255, 255, 254},
+    {0, 112, 1}, {52, 75, 244}, {1, 0, 0},   {170, 48, 49}, {0, 0, 254},
 };
 
 enum class Terrain {
@@ -41,16 +41,26 @@ Rgb AnyColour(std::mt19937& rng) {
   const int pick = static_cast<int>(rng() % 36);
   if (pick < 20) return kFactions[pick].colour;
   switch (pick) {
-    case 20: case 21: return kSea;
-    case 22: return kMountain;
-    case 23: case 24: return kOpenLand;
-    case 25: return kRoute;
-    case 26: return kSkip;
-    case 27: return kWanderer;
-    case 28: case 29:
+    case 20:
+    case 21:
+      return kSea;
+    case 22:
+      return kMountain;
+    case 23:
+    case 24:
+      return kOpenLand;
+    case 25:
+      return kRoute;
+    case 26:
+      return kSkip;
+    case 27:
+      return kWanderer;
+    case 28:
+    case 29:
       return Rgb{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
                  static_cast<std::uint8_t>(rng())};
-    default: return kNearMisses[rng() % kNearMisses.size()];
+    default:
+      return kNearMisses[rng() % kNearMisses.size()];
   }
 }
 
@@ -98,8 +108,9 @@ Raster MakeMap(const MapCase& c, std::mt19937& rng) {
     case Terrain::Crowded:
       for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
-          map.SetPixel(x, y, rng() % 8 == 0 ? AnyColour(rng)
-                                            : kFactions[(x / 7 + y / 5) % kFactionCount].colour);
+          map.SetPixel(
+              x, y,
+              rng() % 8 == 0 ? AnyColour(rng) : kFactions[(x / 7 + y / 5) % kFactionCount].colour);
       break;
   }
   for (int i = 0; i < c.wanderers; ++i) map.SetPixel(rng() % c.width, rng() % c.height, kWanderer);
@@ -135,8 +146,7 @@ std::string Describe(const Raster& a, const Raster& b) {
 }
 
 // Runs both sweeps side by side and stops at the first generation where they part.
-void ExpectSameRun(Raster fastMap, std::uint32_t seed, const Switches& switches,
-                   int generations) {
+void ExpectSameRun(Raster fastMap, std::uint32_t seed, const Switches& switches, int generations) {
   Raster plainMap = fastMap;
   RandomSource fast(seed), plain(seed);
   for (int g = 1; g <= generations; ++g) {
@@ -144,8 +154,8 @@ void ExpectSameRun(Raster fastMap, std::uint32_t seed, const Switches& switches,
     const Census plainCensus = ReferenceSweepGeneration(plainMap, plain, switches);
     ASSERT_EQ(fastCensus, plainCensus) << "census of generation " << g;
     ASSERT_EQ(fast.Seed(), plain.Seed()) << "generator after generation " << g;
-    ASSERT_TRUE(fastMap == plainMap) << "raster after generation " << g << ": "
-                                     << Describe(fastMap, plainMap);
+    ASSERT_TRUE(fastMap == plainMap)
+        << "raster after generation " << g << ": " << Describe(fastMap, plainMap);
   }
 }
 
