@@ -19,9 +19,7 @@
 #include "QtMessages.h"
 #include "Summary.h"
 #include "Sweep.h"
-#if KESTRAVA_SIM_EMBEDDED_MAP
 #include "EmbeddedMap.h"
-#endif
 
 namespace kestrava::simcli {
 namespace {
@@ -30,7 +28,6 @@ constexpr const char* kBuiltInMap = "the built-in world map";
 
 Raster LoadMap(const Options& options) {
   if (options.mapFile) return LoadMapFile(*options.mapFile);
-#if KESTRAVA_SIM_EMBEDDED_MAP
   try {
     return DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap);
   } catch (const IoError&) {
@@ -38,9 +35,6 @@ Raster LoadMap(const Options& options) {
   } catch (const std::exception& e) {
     throw IoError(std::string(kBuiltInMap) + ": " + e.what());
   }
-#else
-  throw UsageError("--map FILE is required: this build has no built-in world map");
-#endif
 }
 
 std::string MapName(const Options& options) {

@@ -145,9 +145,6 @@ TEST_F(SimCliTest, ZeroGenerationsWritesTheMapAndAHeaderOnly) {
 }
 
 TEST_F(SimCliTest, WithoutMapTheBuiltInWorldIsPlayed) {
-#ifndef KESTRAVA_SHIPPED_MAP
-  GTEST_SKIP() << "this build has no built-in world map";
-#else
   const SimRun start = RunSim({"--generations", "0", "--quiet", "--out", Path("start.bmp")});
   ASSERT_EQ(start.exitCode, 0) << start.err;
   EXPECT_EQ(ReadMap(Path("start.bmp")), ReadMap(KESTRAVA_SHIPPED_MAP));
@@ -158,7 +155,6 @@ TEST_F(SimCliTest, WithoutMapTheBuiltInWorldIsPlayed) {
   RunSim({"--map", KESTRAVA_SHIPPED_MAP, "--seed", "11", "--generations", "3", "--quiet", "--out",
           Path("b.bmp")});
   EXPECT_EQ(ReadText(Path("a.bmp")), ReadText(Path("b.bmp")));
-#endif
 }
 
 }  // namespace
