@@ -75,7 +75,9 @@ int ChooseTarget(unsigned fails, const std::uint32_t* seeds, int& at) {
   const int misses = std::countr_zero(~failed);
   if (misses < 4) [[likely]] {
     at += misses + 1;
-    return static_cast<int>(misses == 0 ? d0 : misses == 1 ? d1 : misses == 2 ? d2 : d3);
+    // The chosen one of the four picked out by a shift, not a branch on which it is.
+    const std::uint32_t packed = d0 | d1 << 4 | d2 << 8 | d3 << 12;
+    return static_cast<int>(packed >> (4 * misses) & 0xFu);
   }
   at += 4;
   for (int attempt = 4; attempt < kAttemptLimit; ++attempt) {

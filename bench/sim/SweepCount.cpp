@@ -1,0 +1,52 @@
+// A fixed run of one sweep for instruction counting (callgrind): the count is repeatable on a
+// loaded machine where timings are not. Usage: kestrava_sweep_count fast|plain [warm] [timed]
+// runs `warm` generations from the world map, then `timed` more inside CountedGenerations,
+// and prints the final seed and a checksum of the raster so that two runs can be compared.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ReferenceSweep.h"
+#include "Sweep.h"
+#include "WorldMap.h"
+
+namespace {
+
+using SweepFunction = kestrava::Census (*)(kestrava::Raster&, kestrava::RandomSource&,
+                                           const kestrava::Switches&);
+
+// The function callgrind is told to count (--toggle-collect=CountedGenerations*).
+[[gnu::noinline]] std::int64_t CountedGenerations(SweepFunction sweep, kestrava::Raster& map,
+                                                  kestrava::RandomSource& random, int n) {
+  std::int64_t counted = 0;
+  for (int g = 0; g < n; ++g) {
+    for (const std::int32_t c : sweep(map, random, kestrava::Switches{})) counted += c;
+  }
+  return counted;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || (std::strcmp(argv[1], "fast") != 0 && std::strcmp(argv[1], "plain") != 0)) {
+    std::fprintf(stderr, "usage: %s fast|plain [warm generations] [counted generations]\n",
+                 argv[0]);
+    return 2;
+  }
+  const SweepFunction sweep = std::strcmp(argv[1], "fast") == 0
+                                  ? kestrava::SweepGeneration
+                                  : kestrava::reference::ReferenceSweepGeneration;
+  const int warm = argc > 2 ? std::stoi(argv[2]) : 0;
+  const int counted = argc > 3 ? std::stoi(argv[3]) : 10;
+  std::string origin;
+  kestrava::Raster map = kestrava::bench::WorldMap(&origin);
+  kestrava::RandomSource random(20261216u);
+  // Warm-up with the fast sweep, whichever is counted: the states compared are the same.
+  for (int g = 0; g < warm; ++g) kestrava::SweepGeneration(map, random, kestrava::Switches{});
+  const std::int64_t pixels = CountedGenerations(sweep, map, random, counted);
+  std::uint32_t sum = 0;
+  for (const std::uint8_t b : map.Bytes()) sum = sum * 31 + b;
+  std::printf("%s: %lld faction pixels met, seed %u, raster checksum %08x\n", argv[1],
+              static_cast<long long>(pixels), random.Seed(), sum);
+  return 0;
+}
