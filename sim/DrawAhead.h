@@ -15,12 +15,14 @@ namespace kestrava {
 // the seed after k more draws.
 class DrawAhead {
  public:
-  static constexpr int kCapacity = 8192;
+  static constexpr int kCapacity = 16384;
   static constexpr int kAttemptLimit = 50;
   static constexpr std::uint32_t kCentre = 4;  // Random(9) of the keypad's 5
-  // Draws one sweep block may take, with a few read beyond: sixteen pixels of two spread
-  // steps, fifty attempts and a contest each.
-  static constexpr int kMostPerBlock = 16 * 2 * (kAttemptLimit + 2) + 8;
+  // Pixels the sweep takes in one block, between looks at the draws left.
+  static constexpr int kBlockPixels = 32;
+  // Draws one sweep block may take, with a few read beyond: its pixels' two spread steps,
+  // fifty attempts and a contest each.
+  static constexpr int kMostPerBlock = kBlockPixels * 2 * (kAttemptLimit + 2) + 8;
   static constexpr int kRefillAt = kCapacity - 1 - kMostPerBlock;
 
   void Reset(std::uint32_t seed);

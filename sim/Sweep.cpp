@@ -148,10 +148,25 @@ inline bool PassCentres(const std::uint32_t* seeds, int& at) {
   return true;
 }
 
-// One generation's sweep, block by block of sixteen pixels. The hot loop keeps its state in
+// The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
+// end; two looks of sixteen, so that runs and blocks are cut half as often.
+NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  static_assert(DrawAhead::kBlockPixels == 32);
+  NeighbourMasks m = MasksAt(cells, stride, left);
+  if (left > 16) {
+    const NeighbourMasks far = MasksAt(cells + 16, stride, left - 16);
+    m.sources |= far.sources << 16;
+    m.interior |= far.interior << 16;
+    m.ringed |= far.ringed << 16;
+  }
+  return m;
+}
+
+// One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
-Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& frame) {
+Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& frame,
+             RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
@@ -162,8 +177,8 @@ Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& fram
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes.Cell(0, y);
     std::uint8_t* const pixels = map.Row(y);
-    for (int block = 0; block < width; block += 16) {
-      NeighbourMasks masks = MasksAt(cells + block, stride, width - block);
+    for (int block = 0; block < width; block += DrawAhead::kBlockPixels) {
+      NeighbourMasks masks = BlockMasksAt(cells + block, stride, width - block);
       if (masks.sources == 0) continue;
       if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
       unsigned left = masks.sources;
@@ -182,7 +197,7 @@ Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& fram
           for (int s = run * frame.steps[source]; s > 0; --s) {
             if (PassCentres(seeds, at)) at += 3;
           }
-          left &= ~((bit << run) - 1);
+          left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
           continue;
         }
         left &= ~bit;
@@ -212,17 +227,17 @@ Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& fram
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the
           // next one a faction or the wanderer: their masks are taken again.
-          const NeighbourMasks fresh = MasksAt(cell + 1, stride, width - x - 1);
+          const NeighbourMasks fresh = BlockMasksAt(cell + 1, stride, width - x - 1);
           const int shift = pos + 1;
-          left = (fresh.sources << shift) & 0xFFFFu;
-          masks.interior = (fresh.interior << shift) & 0xFFFFu;
-          masks.ringed = (fresh.ringed << shift) & 0xFFFFu;
+          left = static_cast<unsigned>(std::uint64_t{fresh.sources} << shift);
+          masks.interior = static_cast<unsigned>(std::uint64_t{fresh.interior} << shift);
+          masks.ringed = static_cast<unsigned>(std::uint64_t{fresh.ringed} << shift);
         }
       }
     }
   }
 
-  draws.Refill(at);  // puts the last consumed seed first
+  random.SetSeed(seeds[at]);  // the seed after the last draw consumed
   Census census{};
   for (int k = 0; k < kFactionCount; ++k) census[k] = counts[k + 1];
   return census;
@@ -248,9 +263,7 @@ Census SweepGeneration(Raster& map, RandomSource& random, const Switches& switch
     frame.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
   }
 
-  const Census census = Sweep(map, classes, draws, frame);
-  random.SetSeed(draws.Seeds()[0]);
-  return census;
+  return Sweep(map, classes, draws, frame, random);
 }
 
 }  // namespace kestrava
