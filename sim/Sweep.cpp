@@ -148,6 +148,24 @@ inline bool PassCentres(const std::uint32_t* seeds, int& at) {
   return true;
 }
 
+// `spreads` contests of pixels against their own colour, from draw position `at`: each
+// takes its direction and two contest draws after any centre draws, and changes nothing.
+// Returns the position after them. Walks a pointer to the next direction draw, so that a
+// spread without a centre costs a load and a compare.
+inline int PassOwnContests(const std::uint32_t* seeds, int at, int spreads) {
+  const std::uint32_t* next = seeds + at + 1;
+  for (; spreads > 0; --spreads) {
+    if (DrawAhead::IsCentre(*next)) [[unlikely]] {
+      int consumed = static_cast<int>(next - seeds) - 1;
+      const bool found = PassCentres(seeds, consumed);
+      next = seeds + consumed + 1;
+      if (!found) continue;
+    }
+    next += 3;
+  }
+  return static_cast<int>(next - seeds) - 1;
+}
+
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
 // end; two looks of sixteen, so that runs and blocks are cut half as often.
 NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
@@ -194,9 +212,7 @@ Census Sweep(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& fram
           // the centre lets the next spread start before this one is settled.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
-          for (int s = run * frame.steps[source]; s > 0; --s) {
-            if (PassCentres(seeds, at)) at += 3;
-          }
+          at = PassOwnContests(seeds, at, run * frame.steps[source]);
           left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
           continue;
         }
