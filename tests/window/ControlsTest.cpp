@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <string>
 
 #include "CensusText.h"
 #include "CheckBox.h"
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Format, CensusTextTest,
                                            CensusCase{327680, ",", "327,680"},
                                            CensusCase{1234567, ".", "1.234.567"},
                                            CensusCase{100000, "\u202f", "100\u202f000"},
-                                           CensusCase{-2147483647 - 1, ",", "-2,147,483,648"}));
+                                           CensusCase{-2147483647 - 1, ",", "-2,147,483,648"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(CensusTextTest, UsesTheLocaleSeparatorButNotItsDigitsOrGrouping) {
   const QLocale saved;
