@@ -10,6 +10,7 @@ packages=(
   libxcb-shape0-dev
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
+  valgrind  # the sweep's instruction counts (README, Speed)
 )
 
 missing=()
