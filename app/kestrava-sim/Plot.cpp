@@ -180,11 +180,14 @@ void DrawLegend(QPainter& painter, const CensusSeries& series, const QString& fa
 }  // namespace
 
 std::string GroupDigits(std::int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
+  const std::string plain = std::to_string(value);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  std::string grouped = plain.substr(0, sign);
+  for (std::size_t i = sign; i < plain.size(); ++i) {
+    if (i > sign && (plain.size() - i) % 3 == 0) grouped += ',';
+    grouped += plain[i];
   }
-  return value < 0 ? "-" + digits : digits;
+  return grouped;
 }
 
 std::string PlotHeading(const PlotTitle& title) {
