@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 // The two picture formats that keep every colour exact.
 enum class ImageFormat { Bmp, Png };
@@ -27,4 +27,4 @@ std::string LossyRefusal(std::string_view format);
 
 bool HasExtension(std::string_view path, std::string_view extension);
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -15,7 +15,7 @@
 #include "Bmp.h"
 #include "Files.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 [[noreturn]] void Fail(const std::string& source, const std::string& fault) {
@@ -165,4 +165,4 @@ std::vector<std::uint8_t> EncodePng(const QImage& image) {
   return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 struct LossyName {
@@ -68,4 +68,4 @@ std::string LossyRefusal(std::string_view format) {
          "(use PNG or BMP)";
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

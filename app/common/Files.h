@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 // A file that cannot be read or written; exit status 1. The message names the file.
 class IoError : public std::runtime_error {
@@ -42,4 +42,4 @@ class AtomicFile {
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

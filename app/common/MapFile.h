@@ -9,7 +9,7 @@
 #include "Png.h"
 #include "Raster.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 // A starting raster from a BMP or a PNG, told apart by their first bytes. Lossy pictures
 // are refused, naming the file and why. Errors are IoError.
@@ -20,4 +20,4 @@ Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source)
 std::vector<std::uint8_t> EncodeRaster(const Raster& raster, ImageFormat format,
                                        PngEffort effort = PngEffort::Small);
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

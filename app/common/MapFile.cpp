@@ -3,7 +3,7 @@
 #include "Bmp.h"
 #include "Files.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadWholeFile(path), path); }
 
@@ -26,4 +26,4 @@ std::vector<std::uint8_t> EncodeRaster(const Raster& raster, ImageFormat format,
   return format == ImageFormat::Png ? WritePng(raster, effort) : WriteBmp(raster);
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -9,7 +9,7 @@
 
 class QImage;
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 // Reads a PNG into a 24-bit raster with exactly its colours. Any bit depth, palette or grey
 // scale is accepted; a pixel that is not fully opaque is refused, since its colour would be
@@ -23,4 +23,4 @@ std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort = PngE
 // Any picture (the census plot) through Qt's own PNG encoder.
 std::vector<std::uint8_t> EncodePng(const QImage& image);
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

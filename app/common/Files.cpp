@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
@@ -92,4 +92,4 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   file.Commit();
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava
