@@ -2,11 +2,15 @@
 #include <QIcon>
 #include <memory>
 
+#include "DisplayGuard.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "StopSignals.h"
 
 int main(int argc, char** argv) {
+  kestrava::DisplayGuard displayGuard;
   QApplication application(argc, argv);
+  displayGuard.Opened();
   QApplication::setApplicationName(QStringLiteral("Kestrava"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
   QApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
@@ -18,9 +22,10 @@ int main(int argc, char** argv) {
   kestrava::RunHandler([&] { Form1 = kestrava::CreateForm1(); });
   if (!Form1) return 1;  // no window without its description; the error box said why
 
+  kestrava::CloseOnStopSignals(*Form1);
   Form1->show();
   Form1->activateWindow();
   const int status = QApplication::exec();
   Form1->DoDestroy();
-  return status;
+  return kestrava::ExitStatusAfterStopSignals(status);
 }
