@@ -21,6 +21,7 @@ struct Options {
   std::optional<std::uint32_t> seed;   // absent: from the clock
   std::int64_t generations = 110;
   Switches switches;
+  SweepKind sweep = SweepKind::Fast;
   std::optional<std::string> outFile;
   std::optional<std::string> censusFile;
   std::optional<std::string> plotFile;   // a PNG line chart of the census
