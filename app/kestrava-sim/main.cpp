@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CensusSeries.h"
+#include "EmbeddedMap.h"
 #include "Files.h"
 #include "FrameWriter.h"
 #include "MapFile.h"
@@ -19,7 +20,6 @@
 #include "QtMessages.h"
 #include "Summary.h"
 #include "Sweep.h"
-#include "EmbeddedMap.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -70,9 +70,10 @@ int Run(const Options& options) {
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
+  const std::unique_ptr<Sweeper> sweeper = MakeSweeper(options.sweep);
   const auto start = std::chrono::steady_clock::now();
   for (std::int64_t g = 1; g <= options.generations; ++g) {
-    result.census = SweepGeneration(map, random, options.switches);
+    result.census = sweeper->Sweep(map, random, options.switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
     if (frames) frames->After(g, map);
