@@ -126,10 +126,11 @@ int Run(const Options& options) {
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
+  const std::unique_ptr<Sweeper> sweeper = MakeSweeper(options.sweep);
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
-    result.census = SweepGeneration(map, random, options.switches);
+    result.census = sweeper->Sweep(map, random, options.switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
     if (frames) frames->After(g, map);
