@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ErrorBox.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Image.h"
 
@@ -48,8 +49,8 @@ TEST_F(LayoutTest, WindowIsFramelessFixedAndTitled) {
 TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
   for (const Faction& faction : kFactions) {
     const int top = 40 + 24 * (faction.number - 1);
-    auto* box = Control<TCheckBox>(faction.checkBox);
-    auto* census = Control<TEdit>(faction.censusBox);
+    auto* box = Control<TCheckBox>(kFactionControls[faction.number - 1].checkBox);
+    auto* census = Control<TEdit>(kFactionControls[faction.number - 1].censusBox);
     ASSERT_NE(box, nullptr) << faction.number;
     ASSERT_NE(census, nullptr) << faction.number;
     EXPECT_EQ(box->geometry(), QRect(676, top, 89, 17)) << faction.number;
