@@ -14,6 +14,7 @@
 #include "Bmp.h"
 #include "CensusText.h"
 #include "ErrorBox.h"
+#include "FactionControls.h"
 
 namespace {
 
@@ -68,10 +69,11 @@ void TForm1::Loaded() {
   QStringList missing;
   for (int i = 0; i < kFactionCount; ++i) {
     FDoubleMoveBoxes[i] =
-        findChild<TCheckBox*>(Name(kFactions[i].checkBox), Qt::FindDirectChildrenOnly);
-    FCensusBoxes[i] = findChild<TEdit*>(Name(kFactions[i].censusBox), Qt::FindDirectChildrenOnly);
-    if (!FDoubleMoveBoxes[i]) missing << Name(kFactions[i].checkBox);
-    if (!FCensusBoxes[i]) missing << Name(kFactions[i].censusBox);
+        findChild<TCheckBox*>(Name(kFactionControls[i].checkBox), Qt::FindDirectChildrenOnly);
+    FCensusBoxes[i] =
+        findChild<TEdit*>(Name(kFactionControls[i].censusBox), Qt::FindDirectChildrenOnly);
+    if (!FDoubleMoveBoxes[i]) missing << Name(kFactionControls[i].checkBox);
+    if (!FCensusBoxes[i]) missing << Name(kFactionControls[i].censusBox);
   }
   if (!FormRgn1) missing << QStringLiteral("FormRgn1");
   if (!Timer1) missing << QStringLiteral("Timer1");
@@ -179,7 +181,8 @@ void TForm1::StartMove(int x, int y) {
 kestrava::Switches TForm1::ReadSwitches() const {
   kestrava::Switches switches;
   for (int i = 0; i < kFactionCount; ++i) {
-    switches.doubleMove[i] = Require(FDoubleMoveBoxes[i], kFactions[i].checkBox)->isChecked();
+    switches.doubleMove[i] =
+        Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->isChecked();
   }
   switches.favour = Require(CheckBox21, "CheckBox21")->isChecked();
   return switches;
@@ -221,7 +224,7 @@ void TForm1::RepaintMap() {
 void TForm1::ShowCensus() {
   const QString separator = QLocale().groupSeparator();
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FCensusBoxes[i], kFactions[i].censusBox)
+    Require(FCensusBoxes[i], kFactionControls[i].censusBox)
         ->setText(kestrava::CensusText(FCensus[i], separator));
   }
 }

@@ -8,6 +8,7 @@
 
 #include "Bmp.h"
 #include "DescriptionWriter.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Legend.h"
 #include "Resources.h"
@@ -95,11 +96,13 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
     edit.push_back(Prop("ReadOnly", true));
     edit.push_back(Prop("Color", static_cast<std::int32_t>(Packed(faction.colour))));
     edit.push_back(Prop("TabOrder", k));
-    root.children.push_back(Object(std::string(faction.censusBox), "TEdit", std::move(edit)));
+    root.children.push_back(
+        Object(std::string(kFactionControls[k].censusBox), "TEdit", std::move(edit)));
     auto check = Box(676, top, 89, 17);
     check.push_back(Prop("Caption", std::string(faction.caption)));
     check.push_back(Prop("TabOrder", 20 + k));
-    root.children.push_back(Object(std::string(faction.checkBox), "TCheckBox", std::move(check)));
+    root.children.push_back(
+        Object(std::string(kFactionControls[k].checkBox), "TCheckBox", std::move(check)));
   }
   auto favour = Box(36, 560, 205, 17);
   favour.push_back(Prop("TabOrder", 40));
