@@ -5,7 +5,7 @@
 # usage: package-test.sh BUILD_DIR SOURCE_DIR VERSION WINDOW_CHECK
 set -uo pipefail
 [ $# -eq 4 ] || { echo "usage: package-test.sh BUILD_DIR SOURCE_DIR VERSION WINDOW_CHECK" >&2; exit 2; }
-build=$(realpath "$1") source=$(realpath "$2") version=$3 window_check=$4
+build=$(realpath "$1") source=$(realpath "$2") version=$3 window_check=$(realpath "$4")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
