@@ -66,7 +66,12 @@ if(WIN32 OR APPLE)
                         MACOSX_BUNDLE_GUI_IDENTIFIER ${KESTRAVA_APP_ID}
                         MACOSX_BUNDLE_BUNDLE_VERSION ${PROJECT_VERSION}
                         MACOSX_BUNDLE_SHORT_VERSION_STRING ${KESTRAVA_PRODUCT_VERSION})
-  foreach(program kestrava kestrava-sim)
+  # On macOS Qt deploys into application bundles only, so there the simulator is left out.
+  set(deployed kestrava)
+  if(WIN32)
+    list(APPEND deployed kestrava-sim)
+  endif()
+  foreach(program IN LISTS deployed)
     qt_generate_deploy_app_script(TARGET ${program} OUTPUT_SCRIPT deploy_${program}
                                   NO_UNSUPPORTED_PLATFORM_ERROR)
     install(SCRIPT ${deploy_${program}})
