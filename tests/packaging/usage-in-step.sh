@@ -8,7 +8,7 @@ sim=$1 window=$2 packaging=$3
 # Options documented ahead of the work that adds them to the programs; empty these lists as
 # that work lands.
 pending_sim="--sweep --seeds --jobs --summary --tally"
-pending_window="--map --seed --double --favour"
+pending_window=""
 
 failures=0
 fail() {
@@ -56,12 +56,10 @@ completion=$(options_of_completion "$packaging/kestrava-sim.bash")
 [ -n "$completion" ] || fail "the bash completion offers nothing after --"
 compare "the bash completion of kestrava-sim" "$sim_shown" "$completion" "$pending_sim"
 
-# Without a command line of its own the window opens instead of printing usage: then every
-# option its page documents must be pending.
-window_shown=""
-if window_usage=$(QT_QPA_PLATFORM=offscreen timeout 5 "$window" --help 2>/dev/null); then
-  window_shown=$(options_of_usage <<<"$window_usage")
-fi
+window_usage=$(QT_QPA_PLATFORM=offscreen timeout 10 "$window" --help) ||
+  fail "kestrava --help exited with status $?"
+window_shown=$(options_of_usage <<<"$window_usage")
+[ -n "$window_shown" ] || fail "kestrava --help shows no options"
 compare "kestrava.6" "$window_shown" "$(options_of_page "$packaging/man/kestrava.6.in")" \
   "$pending_window"
 
