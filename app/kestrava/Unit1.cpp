@@ -93,8 +93,14 @@ void TForm1::FormCreate() {
     FActivated = false;
     TFormRgn* skin = Require(FormRgn1, "FormRgn1");
     skin->SetTransparentColor(kSkinTransparent);
-    skin->BuildRegion();
-    skin->ApplyRegion();
+    try {
+      skin->BuildRegion();
+      skin->ApplyRegion();
+    } catch (...) {
+      // Not cut to its outline, the window keeps an ordinary frame to be moved and closed by.
+      setWindowFlag(Qt::FramelessWindowHint, false);
+      throw;
+    }
     FRandom.SetSeed(kestrava::RandomSource::ClockSeed());
     FMap = kestrava::Raster();
     const std::unique_ptr<QBuffer> stream = Require(ResData1, "ResData1")->GetStream();

@@ -232,7 +232,7 @@ TEST_F(Form1Test, FailedFirstGenerationRunsAgainOnTheNextActivation) {
 
 TEST_F(Form1Test, MapThatFailsToLoadLeavesAnEmptyMapAndZeroCensus) {
   auto form = std::make_unique<TForm1BadMap>();
-  ReadComponentResource(*form);
+  ReadWindowDescription(*form);
   form->DoCreate();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_.front().contains("ResData1")) << errors_.front().toStdString();

@@ -11,7 +11,7 @@
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Legend.h"
-#include "Resources.h"
+#include "TestDescriptions.h"
 
 namespace kestrava::window_test {
 namespace {
@@ -119,9 +119,7 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   WriteOptions options;
   options.registry = &writing;
   options.baseDirectory = files.path();
-  static std::vector<std::vector<std::uint8_t>> streams;  // resources must outlive the program
-  streams.push_back(WriteDescription(root, options).stream);
-  RegisterResource(kRawDataResource, rootClass, streams.back());
+  AddTestDescription(rootClass, WriteDescription(root, options).stream);
 }
 
 Rgb SkinPixel(TForm1& form, int x, int y) {
