@@ -109,8 +109,12 @@ TEST_F(RegionFailureTest, WindowIsCutAndFramelessWhenTheRegionHolds) {
   EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join('\n').toStdString();
   EXPECT_TRUE(FForm->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_FALSE(FForm->mask().isEmpty());
-  if (const auto corner = OnScreen(kCorner)) EXPECT_NE(*corner, kTransparentColour);
-  if (const auto inside = OnScreen(kInside)) EXPECT_EQ(*inside, kSkinColour);
+  if (const auto corner = OnScreen(kCorner)) {
+    EXPECT_NE(*corner, kTransparentColour);
+  }
+  if (const auto inside = OnScreen(kInside)) {
+    EXPECT_EQ(*inside, kSkinColour);
+  }
 }
 
 TEST_F(RegionFailureTest, FailedStepIsReportedAndTheWindowOpensWholeAndFramed) {
@@ -132,7 +136,9 @@ TEST_F(RegionFailureTest, FailedStepIsReportedAndTheWindowOpensWholeAndFramed) {
     EXPECT_TRUE(FForm->isVisible());
     EXPECT_FALSE(FForm->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(FForm->mask().isEmpty());
-    if (const auto corner = OnScreen(kCorner)) EXPECT_EQ(*corner, kTransparentColour);
+    if (const auto corner = OnScreen(kCorner)) {
+      EXPECT_EQ(*corner, kTransparentColour);
+    }
     FForm.reset();  // before services goes
   }
 }
