@@ -10,6 +10,7 @@ namespace kestrava::simcli {
 namespace {
 
 constexpr std::int64_t kMaxGenerations = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxJobs = 1024;
 
 // Plain decimal digits only: no sign, no spaces, no hex, nothing after the number.
 std::int64_t ParseNumber(std::string_view text, std::int64_t max, const std::string& what) {
@@ -40,6 +41,22 @@ void ParseFactionList(std::string_view list, Switches& switches) {
   }
 }
 
+// "A-B" or "A": seeds from A to B, both included.
+SeedRange ParseSeedRange(std::string_view text) {
+  constexpr auto kMaxSeed = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t dash = text.find('-');
+  SeedRange range;
+  range.first = static_cast<std::uint32_t>(ParseNumber(text.substr(0, dash), kMaxSeed, "--seeds"));
+  range.last =
+      dash == text.npos
+          ? range.first
+          : static_cast<std::uint32_t>(ParseNumber(text.substr(dash + 1), kMaxSeed, "--seeds"));
+  if (range.last < range.first)
+    throw UsageError("--seeds " + std::string(text) +
+                     " runs backwards; write the lower seed first");
+  return range;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -47,6 +64,9 @@ const char* UsageText() {
          "[--favour]\n"
          "                    [--out FILE] [--census FILE] [--plot FILE.png]\n"
          "                    [--frames DIR [--every K]] [--quiet]\n"
+         "       kestrava-sim --seeds A-B [--jobs J] [--summary FILE.csv] [--plot FILE.png]\n"
+         "                    [--map FILE] [--generations N] [--double LIST] [--favour]\n"
+         "       kestrava-sim --tally FILE.csv... [--plot FILE.png] [--map FILE] ...\n"
          "  --map FILE        starting raster (BMP or PNG); default: the program's world map\n"
          "  --seed N          the generator's seed, 0 to 4294967295; default: from the clock\n"
          "  --generations N   generations to run, default 110\n"
@@ -58,8 +78,47 @@ const char* UsageText() {
          "  --frames DIR      write the raster as DIR/frame-000011.png, ... during the run\n"
          "  --every K         a frame every K generations, default 11\n"
          "  --quiet           print nothing but errors\n"
+         "  --seeds A-B       a tournament: a world for every seed from A to B, and a table of\n"
+         "                    how often each faction led, its pixels and how often it died out\n"
+         "  --jobs J          worlds at once, default: one per processor\n"
+         "  --summary FILE    write a CSV row per world: its seed, counts, final seed, leader\n"
+         "  --tally FILE...   the table and plot from summaries written earlier, such as shards;\n"
+         "                    --map, --generations and switches given must match them\n"
          "To resume a run, pass its --out picture as --map and its final seed as --seed.\n";
 }
+
+namespace {
+
+// What goes with --seeds and --tally, and what has no meaning there.
+void CheckTournamentOptions(const Options& options) {
+  const bool tally = !options.tallyFiles.empty();
+  if (!options.seeds && !tally) {
+    if (options.jobs) throw UsageError("--jobs goes with --seeds");
+    if (options.summaryFile) throw UsageError("--summary goes with --seeds");
+    return;
+  }
+  const char* mode = tally ? "--tally" : "--seeds";
+  if (options.seeds && tally)
+    throw UsageError("--seeds plays a tournament and --tally reads one; give one of them");
+  if (options.seed)
+    throw UsageError(std::string("--seed does not go with ") + mode + "; each world has its own");
+  const std::pair<const std::optional<std::string>*, const char*> perWorld[] = {
+      {&options.outFile, "--out"},
+      {&options.censusFile, "--census"},
+      {&options.framesDir, "--frames"}};
+  for (const auto& [file, option] : perWorld) {
+    if (*file)
+      throw UsageError(std::string(option) + " does not go with " + mode +
+                       ": a tournament keeps no world's pictures or census; run one seed with "
+                       "--seed for that");
+  }
+  if (tally) {
+    if (options.jobs || options.summaryFile)
+      throw UsageError("--jobs and --summary go with --seeds, not --tally");
+  }
+}
+
+}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
@@ -87,6 +146,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
           ParseNumber(value(), std::numeric_limits<std::uint32_t>::max(), "--seed"));
     } else if (name == "--generations") {
       options.generations = ParseNumber(value(), kMaxGenerations, "--generations");
+      options.generationsGiven = true;
     } else if (name == "--double") {
       ParseFactionList(value(), options.switches);
     } else if (name == "--favour") {
@@ -104,6 +164,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       everyGiven = true;
       options.every = ParseNumber(value(), kMaxGenerations, "--every");
       if (options.every < 1) throw UsageError("--every must be at least 1");
+    } else if (name == "--seeds") {
+      options.seeds = ParseSeedRange(value());
+    } else if (name == "--jobs") {
+      options.jobs = static_cast<int>(ParseNumber(value(), kMaxJobs, "--jobs"));
+      if (*options.jobs < 1) throw UsageError("--jobs must be at least 1");
+    } else if (name == "--summary") {
+      options.summaryFile = value();
+    } else if (name == "--tally") {
+      options.tallyFiles.push_back(value());
+      // Every name up to the next option is a summary too, as a shell glob gives them.
+      while (!inlineValue && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        options.tallyFiles.push_back(args[++i]);
     } else if (name == "--quiet") {
       flag();
       options.quiet = true;
@@ -114,9 +186,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
   for (const auto* file : {&options.mapFile, &options.outFile, &options.censusFile,
-                           &options.plotFile, &options.framesDir}) {
+                           &options.plotFile, &options.framesDir, &options.summaryFile}) {
     if (*file && (*file)->empty()) throw UsageError("a file name must not be empty");
   }
+  for (const std::string& file : options.tallyFiles) {
+    if (file.empty()) throw UsageError("a file name must not be empty");
+  }
+  CheckTournamentOptions(options);
   if (everyGiven && !options.framesDir) throw UsageError("--every needs --frames DIR");
   if (options.outFile) {
     if (const auto lossy = LossyFormatOfName(*options.outFile))

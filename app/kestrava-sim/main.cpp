@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CensusSeries.h"
+#include "EmbeddedMap.h"
 #include "Files.h"
 #include "FrameWriter.h"
 #include "MapFile.h"
@@ -19,7 +20,8 @@
 #include "QtMessages.h"
 #include "Summary.h"
 #include "Sweep.h"
-#include "EmbeddedMap.h"
+#include "TournamentCommand.h"
+#include "TournamentSummary.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -43,7 +45,13 @@ std::string MapName(const Options& options) {
 }
 
 int Run(const Options& options) {
+  if (!options.tallyFiles.empty()) {
+    std::optional<std::string> fingerprint;
+    if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options));
+    return RunTallyCommand(options, fingerprint);
+  }
   Raster map = LoadMap(options);
+  if (options.seeds) return RunTournamentCommand(options, map, MapName(options), [] { return 0; });
   // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
   std::unique_ptr<OffscreenGui> gui;
   if (options.plotFile) gui = std::make_unique<OffscreenGui>();
