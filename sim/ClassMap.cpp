@@ -1,6 +1,5 @@
 #include "ClassMap.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -85,28 +84,16 @@ std::uint8_t ClassOfKey(std::uint32_t key) {
   return kColourTable.keys[s] == key ? kColourTable.classes[s] : pixel_class::kInert;
 }
 
-void ClassMap::Follow(const Raster& raster) {
-  const std::size_t size = raster.Bytes().size();
-  if (raster.Width() == width_ && raster.Height() == height_ &&
-      (size == 0 || std::memcmp(raster.Bytes().data(), mirror_.data(), size) == 0)) {
-    return;
-  }
-  Build(raster);
-}
-
 void ClassMap::Build(const Raster& raster) {
   const int width = raster.Width();
   const int height = raster.Height();
-  mirror_ = raster.Bytes();
   width_ = width;
   height_ = height;
   stride_ = width + 2;
-  const std::size_t size = static_cast<std::size_t>(stride_) * (height + 2) + kTailSlack;
-  if (cells_.size() < size) {
-    cells_.resize(size);
-    blocked_.resize(size);
-  }
-  std::memset(cells_.data(), pixel_class::kOutside, cells_.size());
+  const std::size_t half = static_cast<std::size_t>(stride_) * (height + 2) + kTailSlack;
+  toBlocked_ = static_cast<std::ptrdiff_t>(half);
+  bytes_.assign(half, pixel_class::kOutside);
+  bytes_.resize(2 * half, 0);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = Cell(0, y);
     const std::uint8_t* in = raster.Row(y);
@@ -124,7 +111,6 @@ void ClassMap::Build(const Raster& raster) {
       out[x] = lastClass;
     }
   }
-  std::fill(blocked_.begin(), blocked_.end(), std::uint8_t{0});
   for (int y = 0; y < height; ++y) {
     std::uint8_t* const cells = Cell(0, y);
     std::uint8_t* const blocked = cells + ToBlocked();

@@ -32,17 +32,18 @@ struct TournamentSettings {
   std::int64_t generations = 110;
   Switches switches;
   int jobs = 1;
+  SweepKind sweep = SweepKind::Fast;
 };
 
 // Called often from the threads to ask whether to give up; must be cheap and thread-safe.
 using StopRequest = std::function<bool()>;
 
-// Plays one world from `start` into `world` (whose storage is reused between worlds). Returns
-// nothing when `stop` asked to give up before the last generation. Adds one to `generations`
-// after every generation, for progress.
-std::optional<WorldRow> PlayWorld(const Raster& start, Raster& world, std::uint32_t seed,
-                                  std::int64_t generations, const Switches& switches,
-                                  const StopRequest& stop,
+// Plays one world from `start` into `world` with `sweeper`, both kept by one thread from world
+// to world. Returns nothing when `stop` asked to give up before the last generation. Adds one
+// to `generationsDone` after every generation, for progress.
+std::optional<WorldRow> PlayWorld(const Raster& start, Raster& world, Sweeper& sweeper,
+                                  std::uint32_t seed, std::int64_t generations,
+                                  const Switches& switches, const StopRequest& stop,
                                   std::atomic<std::int64_t>& generationsDone);
 
 struct TournamentProgress {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "Files.h"
+#include "Interrupt.h"
 #include "OffscreenGui.h"
 #include "Plot.h"
 #include "Png.h"
@@ -54,6 +56,7 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   settings.generations = options.generations;
   settings.switches = options.switches;
   settings.jobs = options.jobs ? *options.jobs : AvailableProcessors();
+  settings.sweep = options.sweep;
   const TournamentKind kind{MapFingerprint(map), options.generations, options.switches};
 
   // Outputs are opened first, so a bad path fails before a long tournament and not after it.
@@ -105,7 +108,7 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
     std::cerr << "kestrava-sim: stopped: " << outcome.finished << " of " << settings.seeds.Count()
               << " worlds finished"
               << (summary ? ", and " + summary->Target() + " holds them" : std::string()) << "\n";
-    return 128 + (signal != 0 ? signal : 2);
+    return InterruptedExitStatus(signal != 0 ? signal : SIGINT);
   }
   return 0;
 }

@@ -101,6 +101,7 @@ void TForm1::FormCreate() {
     FMap = kestrava::ReadBmp(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()),
         "ResData1");
+    FSweeper->RasterChanged();
     FGenCount = 0;
   });
 }
@@ -113,7 +114,10 @@ void TForm1::FormActivate() {
   });
 }
 
-void TForm1::FormDestroy() { FMap = kestrava::Raster(); }
+void TForm1::FormDestroy() {
+  FMap = kestrava::Raster();
+  FSweeper->RasterChanged();
+}
 
 // A failed generation leaves FBusy set: later ticks return at once until start clears it.
 void TForm1::Timer1Timer() {
@@ -183,7 +187,7 @@ kestrava::Switches TForm1::ReadSwitches() const {
 
 void TForm1::StepGeneration() {
   const kestrava::Switches switches = ReadSwitches();
-  FCensus = kestrava::SweepGeneration(FMap, FRandom, switches);
+  FCensus = FSweeper->Sweep(FMap, FRandom, switches);
   PaintMap();
   ++FGenCount;
   if (FGenCount > 10) {

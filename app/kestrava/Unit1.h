@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 #include "CheckBox.h"
 #include "Edit.h"
@@ -73,6 +74,8 @@ class TForm1 : public TForm {
   kestrava::Census FCensus{};
   int FGenCount = 0;
   kestrava::RandomSource FRandom;
+  // Told of every change to FMap made outside a sweep.
+  std::unique_ptr<kestrava::Sweeper> FSweeper = kestrava::MakeSweeper();
   kestrava::WindowFollower FFollower;
   // Repaints of the map come at most once a frame; generations in between only draw.
   QTimer FRepaintPause;

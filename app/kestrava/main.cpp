@@ -1,11 +1,25 @@
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 #include <memory>
 
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "WindowOptions.h"
 
 int main(int argc, char** argv) {
+  kestrava::WorldOptions options;
+  try {
+    options = kestrava::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const kestrava::UsageError& e) {
+    std::cerr << "kestrava: " << e.what() << "\n" << kestrava::WindowUsageText();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kestrava::WindowUsageText();
+    return 0;
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrava"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));

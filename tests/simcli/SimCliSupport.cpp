@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,7 +30,9 @@ std::string Slurp(std::FILE* file) {
 
 }  // namespace
 
-SimRun RunSim(const std::vector<std::string>& args) {
+SimRun RunSim(const std::vector<std::string>& args) { return StartSim(args).Wait(); }
+
+RunningSim StartSim(const std::vector<std::string>& args) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (out == nullptr || err == nullptr) throw std::runtime_error("tmpfile failed");
@@ -49,12 +52,26 @@ SimRun RunSim(const std::vector<std::string>& args) {
     ::execv(cargv[0], cargv.data());
     ::_exit(127);
   }
+  return RunningSim(pid, out, err);
+}
+
+RunningSim::~RunningSim() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+}
+
+void RunningSim::Signal(int signal) const { ::kill(pid_, signal); }
+
+SimRun RunningSim::Wait() {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
   SimRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.out = Slurp(out_);
+  run.err = Slurp(err_);
   return run;
 }
 

@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Raster.h"
@@ -21,6 +23,27 @@ struct SimRun {
 
 // Runs the built kestrava-sim with these arguments; standard input is empty.
 SimRun RunSim(const std::vector<std::string>& args);
+
+// kestrava-sim running in the background, to be signalled; killed if never waited for.
+class RunningSim {
+ public:
+  RunningSim(int pid, std::FILE* out, std::FILE* err) : pid_(pid), out_(out), err_(err) {}
+  ~RunningSim();
+  RunningSim(RunningSim&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)), out_(other.out_), err_(other.err_) {}
+  RunningSim(const RunningSim&) = delete;
+  RunningSim& operator=(const RunningSim&) = delete;
+
+  void Signal(int signal) const;
+  SimRun Wait();
+
+ private:
+  int pid_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+RunningSim StartSim(const std::vector<std::string>& args);
 
 std::string ReadText(const std::filesystem::path& path);
 void WriteText(const std::filesystem::path& path, const std::string& text);

@@ -1,7 +1,10 @@
 // kestrava-sim --seeds and --tally from outside: each world is the single run of its seed,
 // shards under GNU parallel tally to the whole, and faults are one clear line.
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "Legend.h"
 #include "SimCliSupport.h"
@@ -200,6 +203,47 @@ TEST_F(Tournament, ZeroAndSingleSeedRanges) {
   EXPECT_NE(one.out.find("worlds       1 (seeds 4294967295 to 4294967295)"), std::string::npos)
       << one.out;
 }
+
+class TournamentStop : public Tournament, public ::testing::WithParamInterface<int> {};
+
+// A stop signal drops the worlds under way and keeps the finished ones in the summary.
+TEST_P(TournamentStop, KeepsFinishedWorldsAndExitsBySignal) {
+  RunningSim sim = StartSim(Args("0-4000000000", {"--jobs", "2", "--summary", Path("s.csv")}));
+  // Rows reach the temporary summary in buffer-fulls; the first shows that worlds finished.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool rowsWritten = false;
+  while (!rowsWritten && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(".s.csv", 0) == 0 && entry.file_size() > 1000) rowsWritten = true;
+    }
+  }
+  ASSERT_TRUE(rowsWritten);
+  sim.Signal(GetParam());
+  const SimRun run = sim.Wait();
+  EXPECT_EQ(run.exitCode, 128 + GetParam()) << run.err;
+  const auto rows = Rows(Path("s.csv"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(
+      run.err.find("stopped: " + std::to_string(rows.size()) + " of 4000000001 worlds finished"),
+      std::string::npos)
+      << run.err;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_LT(std::stoul(rows[i - 1][0]), std::stoul(rows[i][0]));
+  EXPECT_NE(run.out.find("worlds       " + std::to_string(rows.size()) + " (seeds 0 to "),
+            std::string::npos)
+      << run.out;
+  // The last world kept is whole: the same as its single run.
+  const SimRun alone = RunSim({"--map", Path("map.bmp"), "--generations", "35", "--double", "1,14",
+                               "--seed", rows.back()[0], "--quiet", "--census", Path("c.csv")});
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  const auto census = ReadCsv(Path("c.csv"));
+  EXPECT_TRUE(std::equal(census.back().begin() + 1, census.back().end(), rows.back().begin() + 1));
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"c.csv", "map.bmp", "s.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TournamentStop, ::testing::Values(SIGINT, SIGTERM));
 
 struct UsageCase {
   std::vector<std::string> args;

@@ -31,9 +31,10 @@ Collected Play(const Raster& map, TournamentSettings settings, const StopRequest
 WorldRow Alone(const Raster& map, std::uint32_t seed, const TournamentSettings& settings,
                Raster* world = nullptr) {
   Raster scratch;
+  const auto sweeper = MakeSweeper(settings.sweep);
   std::atomic<std::int64_t> generations{0};
-  auto row = PlayWorld(map, world ? *world : scratch, seed, settings.generations, settings.switches,
-                       {}, generations);
+  auto row = PlayWorld(map, world ? *world : scratch, *sweeper, seed, settings.generations,
+                       settings.switches, {}, generations);
   EXPECT_EQ(generations, settings.generations);
   return *row;
 }
@@ -68,16 +69,20 @@ TEST(TournamentRun, WorldIsTheOneASingleRunLeaves) {
   settings.switches.favour = true;
   Raster world;
   const WorldRow row = Alone(map, 99, settings, &world);
+  // The plain sweep, one colour test at a time, as the reference.
   Raster alone = map;
   RandomSource random(99);
   Census census{};
-  for (int g = 0; g < 30; ++g) census = SweepGeneration(alone, random, settings.switches);
+  const auto plain = MakeSweeper(SweepKind::Plain);
+  for (int g = 0; g < 30; ++g) census = plain->Sweep(alone, random, settings.switches);
   EXPECT_EQ(world, alone);
   EXPECT_EQ(row.census, census);
   EXPECT_EQ(row.finalSeed, random.Seed());
-  // A world left behind by another seed is no help to the next one.
-  Alone(map, 5, settings, &world);
-  Alone(map, 99, settings, &world);
+  // One thread's sweeper and raster, carried from world to world, start each world afresh.
+  const auto sweeper = MakeSweeper(SweepKind::Fast);
+  std::atomic<std::int64_t> generations{0};
+  for (const std::uint32_t seed : {5u, 6u, 99u})
+    PlayWorld(map, world, *sweeper, seed, 30, settings.switches, {}, generations);
   EXPECT_EQ(world, alone);
 }
 

@@ -130,7 +130,7 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
   const std::string oldCensus = "old census\n1,2,3\n";
   WriteText(Path("out.bmp"), oldOut);
   WriteText(Path("census.csv"), oldCensus);
-  std::filesystem::create_directories(Path("frames/frame-000010.png"));
+  std::filesystem::create_directories(Path("frames/frame-0000000010.png"));
   const auto before = FilesInDir();
 
   const std::vector<std::vector<std::string>> failing{
@@ -148,7 +148,7 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
     EXPECT_EQ(ReadText(Path("census.csv")), oldCensus);
     EXPECT_EQ(FilesInDir(), before);
   }
-  EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-000005.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-0000000005.png")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("frames")), {}), 2);
 }
 

@@ -111,7 +111,8 @@ TEST_F(Form1Test, CensusIsShownEveryEleventhGenerationFromStartUp) {
     }
     Raster expectedMap = form->Map();
     RandomSource expectedRandom = form->Generator();
-    const Census expected = SweepGeneration(expectedMap, expectedRandom, Switches{});
+    const Census expected =
+        MakeSweeper(SweepKind::Plain)->Sweep(expectedMap, expectedRandom, Switches{});
     const QString before = CensusOf(*form, 1);
     Tick(*form, 1);
     EXPECT_EQ(form->GenCount(), 0);
@@ -180,10 +181,10 @@ TEST_F(Form1Test, CheckBoxClickedDuringARunTakesEffectFromTheNextGeneration) {
   on.doubleMove[0] = true;
   Raster withDouble = before;
   RandomSource random = randomBefore;
-  SweepGeneration(withDouble, random, on);
+  MakeSweeper(SweepKind::Plain)->Sweep(withDouble, random, on);
   Raster withoutDouble = before;
   random = randomBefore;
-  SweepGeneration(withoutDouble, random, Switches{});
+  MakeSweeper(SweepKind::Plain)->Sweep(withoutDouble, random, Switches{});
   ASSERT_NE(withDouble, withoutDouble) << "the fixture cannot tell the switch";
   EXPECT_EQ(form->Map(), withDouble);
 }

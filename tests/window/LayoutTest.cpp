@@ -8,9 +8,13 @@
 #include "ErrorBox.h"
 #include "Form1Factory.h"
 #include "Image.h"
+#include "PixelLook.h"
 
 namespace kestrava {
 namespace {
+
+using window_test::DominantColour;
+using window_test::NearWhitePixels;
 
 class LayoutTest : public ::testing::Test {
  protected:
@@ -101,6 +105,30 @@ TEST_F(LayoutTest, TabOrderStartsAtEdit2AndEndsAtCheckBox21) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("Edit2"));
   EXPECT_TRUE(form_->Activated());
+}
+
+// The look from the pixels the window draws, not from the controls' properties.
+TEST_F(LayoutTest, ControlsShowTheirStoredColours) {
+  for (const Faction& faction : kFactions) {
+    Control<TEdit>(faction.censusBox)->setText(QStringLiteral("88,888"));
+  }
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  const QImage picture = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor parchment(230, 214, 165);
+  for (const Faction& faction : kFactions) {
+    const QRect check = Control<TCheckBox>(faction.checkBox)->geometry();
+    EXPECT_EQ(DominantColour(picture, check).name(), parchment.name()) << faction.checkBox;
+    const QRect census = Control<TEdit>(faction.censusBox)->geometry().adjusted(2, 2, -2, -2);
+    const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
+    EXPECT_EQ(DominantColour(picture, census).name(), colour.name()) << faction.censusBox;
+    if (faction.number == 14) {
+      EXPECT_GT(NearWhitePixels(picture, census), 20) << "white figures on black";
+    }
+  }
+  EXPECT_EQ(DominantColour(picture, Control<TCheckBox>("CheckBox21")->geometry()).name(),
+            parchment.name());
+  if (HasFailure()) picture.save(QStringLiteral("controls-look.png"));
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include "Legend.h"
+#include "PixelLook.h"
+
 namespace {
 
 constexpr QSize kWindowSize{870, 580};
@@ -183,6 +186,36 @@ TEST(XWindowTest, LeftDragMovesTheWindowRightDragDoesNot) {
   program.Drag(QPoint(200, 200), QPoint(40, 70), 1);  // on the map too
   ASSERT_TRUE(PollUntil([&] { return program.Position() == start + QPoint(-20, 40); }, 3000));
   Keep(Screen(), "window-moved");
+}
+
+// The controls' backgrounds as the X server shows them, against the stored description.
+TEST(XWindowTest, ControlsShowTheirStoredColours) {
+  using kestrava::window_test::DominantColour;
+  Program program;
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QRect blackCensus(772, 40 + 24 * 13, 65, 20);
+  program.Click(kStart);
+  // Faction 14's census box turns white-figured once the census is first shown.
+  ASSERT_TRUE(PollUntil([&] {
+    const QImage shot = Screen();
+    return kestrava::window_test::NearWhitePixels(
+               shot, blackCensus.translated(program.Position()).adjusted(2, 2, -2, -2)) > 20;
+  })) << "no white figures on faction 14's census box";
+  program.Click(kStop);
+  const QImage shot = Screen();
+  Keep(shot, "window-controls");
+  const QPoint at = program.Position();
+  const QColor parchment(230, 214, 165);
+  for (const kestrava::Faction& faction : kestrava::kFactions) {
+    const int top = 40 + 24 * (faction.number - 1);
+    EXPECT_EQ(DominantColour(shot, QRect(676, top, 89, 17).translated(at)).name(), parchment.name())
+        << faction.checkBox;
+    const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
+    EXPECT_EQ(DominantColour(shot, QRect(774, top + 2, 61, 16).translated(at)).name(),
+              colour.name())
+        << faction.censusBox;
+  }
+  EXPECT_EQ(DominantColour(shot, QRect(36, 560, 205, 17).translated(at)).name(), parchment.name());
 }
 
 TEST(XWindowTest, ExitEndsTheProgramWithStatusZero) {
