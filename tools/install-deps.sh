@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   valgrind  # the sweep's instruction counts (README, Speed)
+  parallel  # GNU parallel: the tournament sharding test (README, Tournaments)
 )
 
 missing=()

@@ -107,21 +107,16 @@ OptionTable OptionRows(Options& options) {
          options.every = ParseWholeNumber(value, kMaxGenerations, "--every");
          if (options.every < 1) throw UsageError("--every must be at least 1");
        }},
-      {"--seeds", "A-B",
-       "a tournament: a world for every seed from A to B, and a table of how often each "
-       "faction led, its pixels and how often it died out",
+      {"--seeds", "A-B", "a tournament: a world per seed from A to B, and its table",
        [&options](const std::string& value) { options.seeds = ParseSeedRange(value); }},
       {"--jobs", "J", "with --seeds: worlds at once, default: one per processor",
        [&options](const std::string& value) {
          options.jobs = static_cast<int>(ParseWholeNumber(value, kMaxJobs, "--jobs"));
          if (*options.jobs < 1) throw UsageError("--jobs must be at least 1");
        }},
-      {"--summary", "FILE.csv",
-       "with --seeds: a CSV row per world: seed, counts, final seed, leader",
+      {"--summary", "FILE", "with --seeds: write a CSV row per world, in seed order",
        FileInto(options.summaryFile)},
-      {"--tally", "FILE.csv...",
-       "the table and plot from summaries written earlier, such as shards; --map, "
-       "--generations and switches given must match them",
+      {"--tally", "FILE...", "the table (and --plot) from --summary files written earlier",
        [&options](const std::string& value) {
          if (value.empty()) throw UsageError("a file name must not be empty");
          options.tallyFiles.push_back(value);
