@@ -91,7 +91,14 @@ TournamentOutcome RunTournament(const Raster& start, const TournamentSettings& s
 
   std::vector<std::thread> threads;
   mailbox.running = jobs;
-  for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+  try {
+    for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+  } catch (...) {
+    // No thread to be had: stop the ones already running before giving up.
+    failed = true;
+    for (auto& t : threads) t.join();
+    throw;
+  }
 
   TournamentOutcome outcome;
   std::uint64_t nextToHand = 0;

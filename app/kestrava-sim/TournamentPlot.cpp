@@ -53,9 +53,12 @@ void DrawCountAxis(QPainter& painter, std::int64_t top, const QString& family) {
 
 std::string TournamentPlotHeading(const std::string& map, const Tally& tally,
                                   const TournamentKind& kind) {
-  return "Tournament on " + map + "  ·  " + GroupDigits(static_cast<std::int64_t>(tally.Worlds())) +
-         " worlds, seeds " + std::to_string(tally.LowestSeed()) + " to " +
-         std::to_string(tally.HighestSeed()) + "  ·  " + GroupDigits(kind.generations) +
+  std::string worlds = GroupDigits(static_cast<std::int64_t>(tally.Worlds())) + " worlds";
+  if (tally.Worlds() > 0) {
+    worlds += ", seeds " + std::to_string(tally.LowestSeed()) + " to " +
+              std::to_string(tally.HighestSeed());
+  }
+  return "Tournament on " + map + "  ·  " + worlds + "  ·  " + GroupDigits(kind.generations) +
          " generations  ·  " + SwitchesHeading(kind.switches);
 }
 

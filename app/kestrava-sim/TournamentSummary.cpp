@@ -14,6 +14,8 @@ namespace {
 // Columns after the twenty counts.
 constexpr const char* kTrailingColumns[] = {"final seed", "leader", "generations",
                                             "double",     "favour", "map"};
+// Ten million worlds; a longer file is a mistake (a device, a file that never ends).
+constexpr std::uint64_t kMaxSummaryBytes = std::uint64_t{2} << 30;
 constexpr std::size_t kColumnCount = 1 + kFactionCount + std::size(kTrailingColumns);
 
 std::string JoinNumbers(const std::vector<int>& numbers) {
@@ -144,7 +146,7 @@ std::string SummaryCsvLine(const WorldRow& row, const TournamentKind& kind) {
 }
 
 SummaryFile ReadSummaryCsv(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMaxSummaryBytes);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   SummaryReader reader(path);
   const std::string header = SummaryCsvHeader();

@@ -289,6 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--tally", "OUT", "--summary", "OUT"}, "go with --seeds, not --tally"},
         UsageCase{{"--tally"}, "--tally needs a value"}));
 
+TEST_F(Tournament, SummaryNeverReplacesTheMap) {
+  const std::string map = ReadText(Path("map.bmp"));
+  const SimRun run = RunSim(Args("0-3", {"--summary", Path("map.bmp")}));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("is the map being read"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadText(Path("map.bmp")), map);
+}
+
 TEST_F(Tournament, UnwritableSummaryFailsAtOnceAndLeavesNothing) {
   const std::string bad = Path("no/such/dir/s.csv");
   const SimRun run = RunSim(Args("0-4000000000", {"--summary", bad}));
