@@ -8,7 +8,7 @@
 namespace kestrava {
 namespace {
 
-// A perfect hash of the legend's 26 colours into 128 slots: (key * multiplier) >> 25.
+// A perfect hash of the legend's colours into 128 slots: (key * multiplier) >> 25.
 constexpr int kSlotBits = 7;
 constexpr int kSlots = 1 << kSlotBits;
 
@@ -18,43 +18,23 @@ struct ColourTable {
   std::array<std::uint8_t, kSlots> classes{};
 };
 
-struct Entry {
-  Rgb colour;
-  std::uint8_t cls;
-};
-
-constexpr std::array<Entry, 26> LegendEntries() {
-  std::array<Entry, 26> e{};
-  e[0] = {kSea, pixel_class::kSea};
-  e[1] = {kMountain, pixel_class::kMountain};
-  e[2] = {kOpenLand, pixel_class::kOpenLand};
-  e[3] = {kRoute, pixel_class::kRoute};
-  e[4] = {kWanderer, pixel_class::kWanderer};
-  e[5] = {kSkip, pixel_class::kSkip};
-  for (int k = 0; k < kFactionCount; ++k) {
-    e[6 + k] = {kFactions[k].colour, static_cast<std::uint8_t>(kFactions[k].number)};
-  }
-  return e;
-}
-
 constexpr int Slot(std::uint32_t key, std::uint32_t multiplier) {
   return static_cast<int>((key * multiplier) >> (32 - kSlotBits));
 }
 
 // Tries odd multipliers until the legend's colours land in distinct slots.
 constexpr ColourTable MakeColourTable() {
-  const auto entries = LegendEntries();
   std::uint32_t candidate = 0x9E3779B1u;
   for (;;) {
     ColourTable t;
     t.multiplier = candidate | 1u;
     t.keys.fill(0xFFFFFFFFu);
     bool clash = false;
-    for (const Entry& e : entries) {
+    for (const LegendEntry& e : kLegend) {
       const int s = Slot(MemoryKey(e.colour), t.multiplier);
       if (t.keys[s] != 0xFFFFFFFFu) clash = true;
       t.keys[s] = MemoryKey(e.colour);
-      t.classes[s] = e.cls;
+      t.classes[s] = pixel_class::Of(e);
     }
     if (!clash) return t;
     candidate = candidate * 1664525u + 1013904223u;

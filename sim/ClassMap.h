@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Legend.h"
 #include "Raster.h"
 
 namespace kestrava {
@@ -28,6 +29,44 @@ constexpr bool Spreads(std::uint8_t c) { return IsFaction(c) || c == kWanderer; 
 constexpr bool IsContested(std::uint8_t c) { return c <= kSkip; }
 constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
 constexpr bool IsFree(std::uint8_t c) { return c >= kOpenLand; }
+
+// The code of a legend entry.
+constexpr std::uint8_t Of(const LegendEntry& e) {
+  switch (e.kind) {
+    case ColourClass::Sea:
+      return kSea;
+    case ColourClass::Mountain:
+      return kMountain;
+    case ColourClass::OpenLand:
+      return kOpenLand;
+    case ColourClass::Route:
+      return kRoute;
+    case ColourClass::Faction:
+      return static_cast<std::uint8_t>(e.faction);
+    case ColourClass::Wanderer:
+      return kWanderer;
+    case ColourClass::Skip:
+      return kSkip;
+    case ColourClass::Inert:
+      break;
+  }
+  return kInert;
+}
+
+// The range tests above say what the legend's classes say, for every entry.
+constexpr bool AgreesWithLegend() {
+  for (const LegendEntry& e : kLegend) {
+    const std::uint8_t c = Of(e);
+    if (Blocks(c) != BlocksSpreads(e.kind) || IsFree(c) != IsFreeLand(e.kind) ||
+        Spreads(c) != kestrava::Spreads(e.kind) ||
+        IsFaction(c) != (e.kind == ColourClass::Faction) ||
+        IsContested(c) != !(BlocksSpreads(e.kind) || IsFreeLand(e.kind)))
+      return false;
+  }
+  return !Blocks(kInert) && !IsFree(kInert) && !Spreads(kInert) && IsContested(kInert) &&
+         Blocks(kOutside) && !IsContested(kOutside);
+}
+static_assert(AgreesWithLegend());
 }  // namespace pixel_class
 
 // Keypad cell d (the value of Random(9), 0-8, 4 the centre) as an offset.

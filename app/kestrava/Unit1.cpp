@@ -14,6 +14,7 @@
 #include "Bmp.h"
 #include "CensusText.h"
 #include "ErrorBox.h"
+#include "FactionControls.h"
 
 namespace {
 
@@ -68,10 +69,11 @@ void TForm1::Loaded() {
   QStringList missing;
   for (int i = 0; i < kFactionCount; ++i) {
     FDoubleMoveBoxes[i] =
-        findChild<TCheckBox*>(Name(kFactions[i].checkBox), Qt::FindDirectChildrenOnly);
-    FCensusBoxes[i] = findChild<TEdit*>(Name(kFactions[i].censusBox), Qt::FindDirectChildrenOnly);
-    if (!FDoubleMoveBoxes[i]) missing << Name(kFactions[i].checkBox);
-    if (!FCensusBoxes[i]) missing << Name(kFactions[i].censusBox);
+        findChild<TCheckBox*>(Name(kFactionControls[i].checkBox), Qt::FindDirectChildrenOnly);
+    FCensusBoxes[i] =
+        findChild<TEdit*>(Name(kFactionControls[i].censusBox), Qt::FindDirectChildrenOnly);
+    if (!FDoubleMoveBoxes[i]) missing << Name(kFactionControls[i].checkBox);
+    if (!FCensusBoxes[i]) missing << Name(kFactionControls[i].censusBox);
   }
   if (!FormRgn1) missing << QStringLiteral("FormRgn1");
   if (!Timer1) missing << QStringLiteral("Timer1");
@@ -91,8 +93,14 @@ void TForm1::FormCreate() {
     FActivated = false;
     TFormRgn* skin = Require(FormRgn1, "FormRgn1");
     skin->SetTransparentColor(kSkinTransparent);
-    skin->BuildRegion();
-    skin->ApplyRegion();
+    try {
+      skin->BuildRegion();
+      skin->ApplyRegion();
+    } catch (...) {
+      // Not cut to its outline, the window keeps an ordinary frame to be moved and closed by.
+      setWindowFlag(Qt::FramelessWindowHint, false);
+      throw;
+    }
     FRandom.SetSeed(kestrava::RandomSource::ClockSeed());
     FMap = kestrava::Raster();
     const std::unique_ptr<QBuffer> stream = Require(ResData1, "ResData1")->GetStream();
@@ -179,7 +187,8 @@ void TForm1::StartMove(int x, int y) {
 kestrava::Switches TForm1::ReadSwitches() const {
   kestrava::Switches switches;
   for (int i = 0; i < kFactionCount; ++i) {
-    switches.doubleMove[i] = Require(FDoubleMoveBoxes[i], kFactions[i].checkBox)->isChecked();
+    switches.doubleMove[i] =
+        Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->isChecked();
   }
   switches.favour = Require(CheckBox21, "CheckBox21")->isChecked();
   return switches;
@@ -221,7 +230,7 @@ void TForm1::RepaintMap() {
 void TForm1::ShowCensus() {
   const QString separator = QLocale().groupSeparator();
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FCensusBoxes[i], kFactions[i].censusBox)
+    Require(FCensusBoxes[i], kFactionControls[i].censusBox)
         ->setText(kestrava::CensusText(FCensus[i], separator));
   }
 }

@@ -3,8 +3,10 @@
 #include <iostream>
 #include <memory>
 
+#include "DisplayGuard.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "StopSignals.h"
 #include "WindowOptions.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +21,9 @@ int main(int argc, char** argv) {
     std::cout << kestrava::WindowUsageText();
     return 0;
   }
-
+  kestrava::DisplayGuard displayGuard;
   QApplication application(argc, argv);
+  displayGuard.Opened();
   QApplication::setApplicationName(QStringLiteral("Kestrava"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
   QApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
@@ -32,9 +35,10 @@ int main(int argc, char** argv) {
   kestrava::RunHandler([&] { Form1 = kestrava::CreateForm1(); });
   if (!Form1) return 1;  // no window without its description; the error box said why
 
+  kestrava::CloseOnStopSignals(*Form1);
   Form1->show();
   Form1->activateWindow();
   const int status = QApplication::exec();
   Form1->DoDestroy();
-  return status;
+  return kestrava::ExitStatusAfterStopSignals(status);
 }

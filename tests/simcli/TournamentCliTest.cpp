@@ -1,10 +1,8 @@
 // kestrava-sim --seeds and --tally from outside: each world is the single run of its seed,
 // shards under GNU parallel tally to the whole, and faults are one clear line.
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
-#include <thread>
 
 #include "Legend.h"
 #include "SimCliSupport.h"
@@ -208,18 +206,17 @@ class TournamentStop : public Tournament, public ::testing::WithParamInterface<i
 
 // A stop signal drops the worlds under way and keeps the finished ones in the summary.
 TEST_P(TournamentStop, KeepsFinishedWorldsAndExitsBySignal) {
-  RunningSim sim = StartSim(Args("0-4000000000", {"--jobs", "2", "--summary", Path("s.csv")}));
+  SimProcess sim(Args("0-4000000000", {"--jobs", "2", "--summary", Path("s.csv")}));
   // Rows reach the temporary summary in buffer-fulls; the first shows that worlds finished.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool rowsWritten = false;
-  while (!rowsWritten && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(".s.csv", 0) == 0 && entry.file_size() > 1000) rowsWritten = true;
-    }
-  }
-  ASSERT_TRUE(rowsWritten);
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+          const std::string name = entry.path().filename().string();
+          if (name.rfind(".s.csv", 0) == 0 && entry.file_size() > 1000) return true;
+        }
+        return false;
+      },
+      60));
   sim.Signal(GetParam());
   const SimRun run = sim.Wait();
   EXPECT_EQ(run.exitCode, 128 + GetParam()) << run.err;

@@ -9,6 +9,7 @@
 #include "CensusText.h"
 #include "ComponentReader.h"
 #include "ErrorBox.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "FormFixture.h"
 #include "Sweep.h"
@@ -64,7 +65,7 @@ class Form1Test : public ::testing::Test {
   }
 
   static QString CensusOf(TForm1& form, int faction) {
-    return Control<TEdit>(form, kFactions[faction - 1].censusBox.data())->text();
+    return Control<TEdit>(form, kFactionControls[faction - 1].censusBox.data())->text();
   }
 
   QStringList errors_;
@@ -231,7 +232,7 @@ TEST_F(Form1Test, FailedFirstGenerationRunsAgainOnTheNextActivation) {
 
 TEST_F(Form1Test, MapThatFailsToLoadLeavesAnEmptyMapAndZeroCensus) {
   auto form = std::make_unique<TForm1BadMap>();
-  ReadComponentResource(*form);
+  ReadWindowDescription(*form);
   form->DoCreate();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_.front().contains("ResData1")) << errors_.front().toStdString();
