@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   valgrind  # the sweep's instruction counts (README, Speed)
+  parallel  # GNU parallel: the tournament sharding test (README, Tournaments)
   # the Debian package and its checks (README, Installing)
   dpkg-dev  # dpkg-shlibdeps, for the package's Depends
   lintian desktop-file-utils appstream man-db

@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "ImageFormat.h"
 
@@ -8,12 +10,78 @@ namespace kestrava::simcli {
 namespace {
 
 constexpr std::int64_t kMaxGenerations = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxJobs = 1024;
 
 std::function<void(const std::string&)> FileInto(std::optional<std::string>& file) {
   return [&file](const std::string& value) {
     if (value.empty()) throw UsageError("a file name must not be empty");
     file = value;
   };
+}
+
+// "A-B" or "A": seeds from A to B, both included.
+SeedRange ParseSeedRange(std::string_view text) {
+  constexpr auto kMaxSeed = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t dash = text.find('-');
+  SeedRange range;
+  range.first =
+      static_cast<std::uint32_t>(ParseWholeNumber(text.substr(0, dash), kMaxSeed, "--seeds"));
+  range.last = dash == text.npos ? range.first
+                                 : static_cast<std::uint32_t>(ParseWholeNumber(
+                                       text.substr(dash + 1), kMaxSeed, "--seeds"));
+  if (range.last < range.first) {
+    throw UsageError("--seeds " + std::string(text) +
+                     " runs backwards; write the lower seed first");
+  }
+  return range;
+}
+
+// --tally takes every name up to the next option, as a shell glob gives them; the table
+// takes one value per option, so each name gets its own --tally.
+std::vector<std::string> SpreadTallyFiles(const std::vector<std::string>& args) {
+  std::vector<std::string> spread;
+  bool inTally = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool option = args[i].rfind("-", 0) == 0 && args[i] != "-";
+    if (args[i] == "--tally") {
+      inTally = true;
+      spread.push_back(args[i]);
+      if (i + 1 < args.size()) spread.push_back(args[++i]);
+      continue;
+    }
+    if (option) inTally = false;
+    if (inTally) spread.push_back("--tally");
+    spread.push_back(args[i]);
+  }
+  return spread;
+}
+
+// What goes with --seeds and --tally, and what has no meaning there.
+void CheckTournamentOptions(const Options& options) {
+  const bool tally = !options.tallyFiles.empty();
+  if (!options.seeds && !tally) {
+    if (options.jobs) throw UsageError("--jobs goes with --seeds");
+    if (options.summaryFile) throw UsageError("--summary goes with --seeds");
+    return;
+  }
+  const std::string mode = tally ? "--tally" : "--seeds";
+  if (options.seeds && tally)
+    throw UsageError("--seeds plays a tournament and --tally reads one; give one of them");
+  if (options.seed)
+    throw UsageError("--seed does not go with " + mode + "; each world has its own");
+  const std::pair<const std::optional<std::string>*, const char*> perWorld[] = {
+      {&options.outFile, "--out"},
+      {&options.censusFile, "--census"},
+      {&options.framesDir, "--frames"}};
+  for (const auto& [file, option] : perWorld) {
+    if (*file) {
+      throw UsageError(std::string(option) + " does not go with " + mode +
+                       ": a tournament keeps no world's pictures or census; run one seed with "
+                       "--seed for that");
+    }
+  }
+  if (tally && (options.jobs || options.summaryFile))
+    throw UsageError("--jobs and --summary go with --seeds, not --tally");
 }
 
 }  // namespace
@@ -24,6 +92,7 @@ OptionTable OptionRows(Options& options) {
       {"--generations", "N", "generations to run, default 110",
        [&options](const std::string& value) {
          options.generations = ParseWholeNumber(value, kMaxGenerations, "--generations");
+         options.generationsGiven = true;
        }},
       {"--sweep", "KIND", "plain (the rules written out) or fast (default): same results",
        [&options](const std::string& value) {
@@ -48,6 +117,20 @@ OptionTable OptionRows(Options& options) {
          options.every = ParseWholeNumber(value, kMaxGenerations, "--every");
          if (options.every < 1) throw UsageError("--every must be at least 1");
        }},
+      {"--seeds", "A-B", "a tournament: a world per seed from A to B, and its table",
+       [&options](const std::string& value) { options.seeds = ParseSeedRange(value); }},
+      {"--jobs", "J", "with --seeds: worlds at once, default: one per processor",
+       [&options](const std::string& value) {
+         options.jobs = static_cast<int>(ParseWholeNumber(value, kMaxJobs, "--jobs"));
+         if (*options.jobs < 1) throw UsageError("--jobs must be at least 1");
+       }},
+      {"--summary", "FILE", "with --seeds: write a CSV row per world, in seed order",
+       FileInto(options.summaryFile)},
+      {"--tally", "FILE...", "the table (and --plot) from --summary files written earlier",
+       [&options](const std::string& value) {
+         if (value.empty()) throw UsageError("a file name must not be empty");
+         options.tallyFiles.push_back(value);
+       }},
       {"--quiet", "", "print nothing but errors",
        [&options](const std::string&) { options.quiet = true; }},
   };
@@ -68,7 +151,8 @@ const std::string& UsageText() {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  ParseCommandLine(OptionRows(options), args);
+  ParseCommandLine(OptionRows(options), SpreadTallyFiles(args));
+  CheckTournamentOptions(options);
   if (options.everyGiven && !options.framesDir) throw UsageError("--every needs --frames DIR");
   if (options.outFile) {
     if (const auto lossy = LossyFormatOfName(*options.outFile))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Tournament.h"
 #include "WorldOptions.h"
 
 namespace kestrava::simcli {
@@ -21,6 +22,11 @@ struct Options : WorldOptions {
   std::optional<std::string> framesDir;  // the raster every `every` generations as PNGs
   std::int64_t every = 11;               // the window's census rhythm
   bool everyGiven = false;
+  bool generationsGiven = false;
+  std::optional<SeedRange> seeds;          // a tournament: one world per seed
+  std::optional<int> jobs;                 // absent: a thread per processor
+  std::optional<std::string> summaryFile;  // a tournament's CSV, a row per world
+  std::vector<std::string> tallyFiles;     // summaries to tally instead of playing
   bool quiet = false;
 };
 

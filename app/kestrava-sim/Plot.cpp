@@ -1,13 +1,12 @@
 #include "Plot.h"
 
-#include <QFont>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
 #include "Legend.h"
+#include "PlotStyle.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -19,51 +18,6 @@ constexpr int kRight = kLeft + kPlotColumns;
 constexpr int kBottom = kPlotHeight - 84;
 constexpr int kLegendLeft = kRight + 36;
 constexpr int kLegendRow = 34;
-
-const QColor kInk(40, 40, 40);
-const QColor kGrid(226, 226, 226);
-const QColor kEdge(30, 30, 30);
-
-// Installed by tools/install-deps.sh (fonts-ipafont-gothic).
-constexpr const char* kJapaneseFontFiles[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-};
-
-QString JapaneseFamily() {
-  for (const char* family : {"IPAPGothic", "IPAGothic"}) {
-    if (QFontDatabase::hasFamily(family)) return family;
-  }
-  for (const char* file : kJapaneseFontFiles) {
-    const int id = QFontDatabase::addApplicationFont(file);
-    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-      return QFontDatabase::applicationFontFamilies(id).front();
-  }
-  return QString();  // Qt's fallback font; captions may lack glyphs
-}
-
-QFont FontOf(const QString& family, int pixels, bool bold = false) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-// Light colours get a dark edge so they read on the white chart.
-bool IsLight(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b > 150'000; }
-
-QColor ColourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
-
-// A tick step of 1, 2 or 5 times a power of ten, giving about `wanted` ticks over `range`.
-std::int64_t TickStep(double range, int wanted) {
-  const double raw = std::max(range / wanted, 1.0);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-    if (factor * power >= raw) return static_cast<std::int64_t>(factor * power);
-  }
-  return static_cast<std::int64_t>(10 * power);
-}
 
 // Maps generations and counts onto the chart area.
 struct Axes {
@@ -78,15 +32,6 @@ struct Axes {
     return kBottom - count / static_cast<double>(countTop) * (kBottom - kTop);
   }
 };
-
-void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width) {
-  if (IsLight(colour)) {
-    painter.setPen(QPen(kEdge, width + 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(line);
-  }
-  painter.setPen(QPen(ColourOf(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawPolyline(line);
-}
 
 // One faction's line: a point per generation, or where a pixel column holds many
 // generations, a stroke from their least to their most count.
@@ -113,9 +58,9 @@ void DrawAxes(QPainter& painter, const Axes& axes, const QString& family) {
   const std::int64_t countStep = TickStep(static_cast<double>(axes.countTop), 6);
   for (std::int64_t v = 0; v <= axes.countTop; v += countStep) {
     const double y = axes.Y(static_cast<double>(v));
-    painter.setPen(QPen(kGrid, 1));
+    painter.setPen(QPen(kPlotGrid, 1));
     painter.drawLine(QPointF(kLeft, y), QPointF(kRight, y));
-    painter.setPen(QPen(kInk, 1));
+    painter.setPen(QPen(kPlotInk, 1));
     painter.drawLine(QPointF(kLeft - 6, y), QPointF(kLeft, y));
     const QString label = QString::fromStdString(GroupDigits(v));
     painter.drawText(QRectF(0, y - 10, kLeft - 12, 20), Qt::AlignRight | Qt::AlignVCenter, label);
@@ -129,16 +74,16 @@ void DrawAxes(QPainter& painter, const Axes& axes, const QString& family) {
   }
   for (const std::int64_t g : ticks) {
     const double x = axes.X(static_cast<double>(g));
-    painter.setPen(QPen(kGrid, 1));
+    painter.setPen(QPen(kPlotGrid, 1));
     painter.drawLine(QPointF(x, kTop), QPointF(x, kBottom));
-    painter.setPen(QPen(kInk, 1));
+    painter.setPen(QPen(kPlotInk, 1));
     painter.drawLine(QPointF(x, kBottom), QPointF(x, kBottom + 6));
     const QString label = QString::fromStdString(GroupDigits(g));
     const double half = metrics.horizontalAdvance(label) / 2.0 + 4;
     painter.drawText(QRectF(x - half, kBottom + 8, 2 * half, 20), Qt::AlignCenter, label);
   }
 
-  painter.setPen(QPen(kInk, 1.5));
+  painter.setPen(QPen(kPlotInk, 1.5));
   painter.drawLine(QPointF(kLeft, kTop), QPointF(kLeft, kBottom));
   painter.drawLine(QPointF(kLeft, kBottom), QPointF(kRight, kBottom));
 
@@ -153,7 +98,7 @@ void DrawAxes(QPainter& painter, const Axes& axes, const QString& family) {
 
 void DrawLegend(QPainter& painter, const CensusSeries& series, const QString& family) {
   const Census* last = series.Columns().empty() ? nullptr : &series.Columns().back().last;
-  painter.setPen(kInk);
+  painter.setPen(kPlotInk);
   painter.setFont(FontOf(family, 13));
   painter.drawText(QRectF(kLegendLeft, kTop - 26, kPlotWidth - kLegendLeft - 16, 20),
                    Qt::AlignRight | Qt::AlignVCenter, "count in the last generation");
@@ -162,7 +107,7 @@ void DrawLegend(QPainter& painter, const CensusSeries& series, const QString& fa
     const double y = kTop + (f.number - 0.5) * kLegendRow;
     DrawStroke(painter, QPolygonF({QPointF(kLegendLeft, y), QPointF(kLegendLeft + 26, y)}),
                f.colour, 4);
-    painter.setPen(kInk);
+    painter.setPen(kPlotInk);
     const QRectF row(kLegendLeft + 36, y - kLegendRow / 2.0, kPlotWidth - kLegendLeft - 52,
                      kLegendRow);
     painter.drawText(
@@ -190,30 +135,27 @@ std::string GroupDigits(std::int64_t value) {
   return grouped;
 }
 
-std::string PlotHeading(const PlotTitle& title) {
+std::string SwitchesHeading(const Switches& switches) {
   std::string doubled;
   for (const Faction& f : kFactions) {
-    if (!title.switches.doubleMove[f.number - 1]) continue;
+    if (!switches.doubleMove[f.number - 1]) continue;
     doubled += (doubled.empty() ? "" : ", ") + std::to_string(f.number);
   }
+  return "double move: " + (doubled.empty() ? std::string("none") : doubled) + "  ·  favouritism " +
+         (switches.favour ? "on" : "off");
+}
+
+std::string PlotHeading(const PlotTitle& title) {
   return "Census of " + title.map + "  ·  seed " + std::to_string(title.seed) + "  ·  " +
-         GroupDigits(title.generations) +
-         " generations  ·  double move: " + (doubled.empty() ? "none" : doubled) +
-         "  ·  favouritism " + (title.switches.favour ? "on" : "off");
+         GroupDigits(title.generations) + " generations  ·  " + SwitchesHeading(title.switches);
 }
 
 QImage DrawCensusPlot(const CensusSeries& series, const PlotTitle& title) {
-  QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
-  image.fill(Qt::white);
+  QImage image = BlankChart();
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
+  SmoothPainting(painter);
   const QString family = JapaneseFamily();
-
-  painter.setPen(kInk);
-  painter.setFont(FontOf(family, 21, true));
-  painter.drawText(QRectF(kLeft, 14, kPlotWidth - kLeft - 16, 34), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(PlotHeading(title)));
+  DrawHeading(painter, family, kLeft, PlotHeading(title));
 
   const std::int64_t peak = std::max<std::int64_t>(series.Peak(), 1);
   const std::int64_t step = TickStep(static_cast<double>(peak), 6);

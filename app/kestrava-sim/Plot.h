@@ -21,6 +21,9 @@ struct PlotTitle {
   Switches switches;
 };
 
+// "double move: 1, 14  ·  favouritism off", as chart headings name the switches.
+std::string SwitchesHeading(const Switches& switches);
+
 // The chart's heading: map, seed, generations and switches in one line.
 std::string PlotHeading(const PlotTitle& title);
 

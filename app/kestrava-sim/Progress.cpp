@@ -5,11 +5,11 @@
 namespace kestrava::simcli {
 namespace {
 
-constexpr auto kFirstDraw = std::chrono::milliseconds(500);
-constexpr auto kRedraw = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
-std::string Duration(double seconds) {
+}  // namespace
+
+std::string FormatDuration(double seconds) {
   const auto s = static_cast<long long>(seconds + 0.5);
   char text[32];
   if (s >= 3600) {
@@ -22,8 +22,6 @@ std::string Duration(double seconds) {
   return text;
 }
 
-}  // namespace
-
 Progress::Progress(std::int64_t total, bool enabled) : total_(total), enabled_(enabled) {}
 
 Progress::~Progress() { Finish(); }
@@ -31,7 +29,7 @@ Progress::~Progress() { Finish(); }
 void Progress::Update(std::int64_t done) {
   if (!enabled_ || total_ <= 0) return;
   const auto now = Clock::now();
-  if (now - start_ < kFirstDraw || now - lastDraw_ < kRedraw) return;
+  if (now - start_ < kProgressFirstDraw || now - lastDraw_ < kProgressRedraw) return;
   lastDraw_ = now;
   shown_ = true;
 
@@ -39,7 +37,7 @@ void Progress::Update(std::int64_t done) {
   const double rate = done / elapsed;
   const int filled = static_cast<int>(kBarWidth * done / total_);
   const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
-  const std::string left = rate > 0 ? Duration((total_ - done) / rate) : "?";
+  const std::string left = rate > 0 ? FormatDuration((total_ - done) / rate) : "?";
   std::fprintf(stderr, "\r[%s] %lld/%lld  %.0f gen/s  %s left   ", bar.c_str(),
                static_cast<long long>(done), static_cast<long long>(total_), rate, left.c_str());
   std::fflush(stderr);

@@ -24,6 +24,8 @@
 #include "QtMessages.h"
 #include "Summary.h"
 #include "Sweep.h"
+#include "TournamentCommand.h"
+#include "TournamentSummary.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -100,8 +102,14 @@ class PlotSeries {
 };
 
 int Run(const Options& options) {
+  if (!options.tallyFiles.empty()) {
+    std::optional<std::string> fingerprint;
+    if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options));
+    return RunTallyCommand(options, fingerprint);
+  }
   CheckOutputNames(options);
   Raster map = LoadMap(options);
+  if (options.seeds) return RunTournamentCommand(options, map, MapName(options), InterruptSignal);
   // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
   std::unique_ptr<OffscreenGui> gui;
   if (options.plotFile) gui = std::make_unique<OffscreenGui>();

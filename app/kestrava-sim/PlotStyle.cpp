@@ -1,0 +1,79 @@
+#include "PlotStyle.h"
+
+#include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
+
+#include "Plot.h"
+
+namespace kestrava::simcli {
+namespace {
+// Installed by tools/install-deps.sh (fonts-ipafont-gothic).
+constexpr const char* kJapaneseFontFiles[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+
+}  // namespace
+
+QString JapaneseFamily() {
+  for (const char* family : {"IPAPGothic", "IPAGothic"}) {
+    if (QFontDatabase::hasFamily(family)) return family;
+  }
+  for (const char* file : kJapaneseFontFiles) {
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+      return QFontDatabase::applicationFontFamilies(id).front();
+  }
+  return QString();  // Qt's fallback font; captions may lack glyphs
+}
+
+QFont FontOf(const QString& family, int pixels, bool bold) {
+  QFont font(family);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+bool IsLight(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b > 150'000; }
+
+QColor ColourOf(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+std::int64_t TickStep(double range, int wanted) {
+  const double raw = std::max(range / wanted, 1.0);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (factor * power >= raw) return static_cast<std::int64_t>(factor * power);
+  }
+  return static_cast<std::int64_t>(10 * power);
+}
+
+QImage BlankChart() {
+  QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+void SmoothPainting(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void DrawHeading(QPainter& painter, const QString& family, double left, const std::string& text) {
+  painter.setPen(kPlotInk);
+  painter.setFont(FontOf(family, 21, true));
+  painter.drawText(QRectF(left, 14, kPlotWidth - left - 16, 34), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(text));
+}
+
+void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width) {
+  if (IsLight(colour)) {
+    painter.setPen(QPen(kPlotEdge, width + 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(line);
+  }
+  painter.setPen(QPen(ColourOf(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(line);
+}
+
+}  // namespace kestrava::simcli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "Colour.h"
+
+namespace kestrava::simcli {
+
+// What the program's charts share: ink, fonts, faction colours and tick steps.
+inline const QColor kPlotInk(40, 40, 40);
+inline const QColor kPlotGrid(226, 226, 226);
+inline const QColor kPlotEdge(30, 30, 30);
+
+// A font family with the captions' Japanese glyphs, or Qt's fallback when none is installed.
+QString JapaneseFamily();
+QFont FontOf(const QString& family, int pixels, bool bold = false);
+
+// Light colours get a dark edge so they read on the white chart.
+bool IsLight(Rgb c);
+QColor ColourOf(Rgb c);
+
+// A tick step of 1, 2 or 5 times a power of ten, giving about `wanted` ticks over `range`.
+std::int64_t TickStep(double range, int wanted);
+
+// A white picture of the charts' size, and a painter on it that smooths lines and text.
+QImage BlankChart();
+void SmoothPainting(QPainter& painter);
+
+// The chart's one-line heading along its top edge, from `left`.
+void DrawHeading(QPainter& painter, const QString& family, double left, const std::string& text);
+
+// A line in a faction's colour, edged when the colour is light.
+void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width);
+
+}  // namespace kestrava::simcli
