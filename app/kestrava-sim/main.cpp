@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CensusSeries.h"
+#include "EmbeddedMap.h"
 #include "Files.h"
 #include "FrameWriter.h"
 #include "MapFile.h"
@@ -17,19 +18,25 @@
 #include "Plot.h"
 #include "Progress.h"
 #include "QtMessages.h"
+#include "SaveFile.h"
 #include "Summary.h"
 #include "Sweep.h"
-#include "EmbeddedMap.h"
 
 namespace kestrava::simcli {
 namespace {
 
 constexpr const char* kBuiltInMap = "the built-in world map";
 
-Raster LoadMap(const Options& options) {
-  if (options.mapFile) return LoadMapFile(*options.mapFile);
+MapOrSave LoadMap(const Options& options) {
+  if (options.mapFile) {
+    try {
+      return LoadMapOrSave(*options.mapFile, options.pictureOnly);
+    } catch (const SaveStateError& e) {
+      throw IoError(std::string(e.what()) + " (--plain opens its picture alone as a plain map)");
+    }
+  }
   try {
-    return DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap);
+    return {DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap), std::nullopt};
   } catch (const IoError&) {
     throw;
   } catch (const std::exception& e) {
@@ -43,7 +50,10 @@ std::string MapName(const Options& options) {
 }
 
 int Run(const Options& options) {
-  Raster map = LoadMap(options);
+  MapOrSave loaded = LoadMap(options);
+  Raster& map = loaded.map;
+  const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
+  const Switches& switches = begin.switches;
   // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
   std::unique_ptr<OffscreenGui> gui;
   if (options.plotFile) gui = std::make_unique<OffscreenGui>();
@@ -66,13 +76,13 @@ int Run(const Options& options) {
   if (options.framesDir) frames.emplace(*options.framesDir, options.every, options.generations);
 
   RunResult result;
-  result.startSeed = options.seed ? *options.seed : RandomSource::ClockSeed();
+  result.startSeed = begin.generator;
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
   const auto start = std::chrono::steady_clock::now();
   for (std::int64_t g = 1; g <= options.generations; ++g) {
-    result.census = SweepGeneration(map, random, options.switches);
+    result.census = SweepGeneration(map, random, switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
     if (frames) frames->After(g, map);
@@ -85,12 +95,18 @@ int Run(const Options& options) {
   result.finalSeed = random.Seed();
 
   if (out) {
-    out->Write(EncodeRaster(map, FormatOfName(*options.outFile)));
+    // A PNG is a save: it carries the state to go on from.
+    const RunState end{random.Seed(), begin.generation + options.generations,
+                       static_cast<int>((begin.censusPhase + options.generations) % kCensusPeriod),
+                       switches};
+    out->Write(FormatOfName(*options.outFile) == ImageFormat::Png
+                   ? EncodeSave(map, end)
+                   : EncodeRaster(map, ImageFormat::Bmp));
     out->Commit();
   }
   if (census) census->Commit();
   if (plot) {
-    const PlotTitle title{MapName(options), result.startSeed, result.generations, options.switches};
+    const PlotTitle title{MapName(options), result.startSeed, result.generations, switches};
     plot->Write(EncodePng(DrawCensusPlot(*series, title)));
     plot->Commit();
   }
