@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -133,6 +134,7 @@ void TForm1::Loaded() {
     FCensusBoxes[i] = findChild<TEdit*>(Name(kFactions[i].censusBox), Qt::FindDirectChildrenOnly);
     if (!FDoubleMoveBoxes[i]) missing << Name(kFactions[i].checkBox);
     if (!FCensusBoxes[i]) missing << Name(kFactions[i].censusBox);
+    if (FCensusBoxes[i]) FCensusBoxes[i]->installEventFilter(this);
   }
   if (!FormRgn1) missing << QStringLiteral("FormRgn1");
   if (!Timer1) missing << QStringLiteral("Timer1");
@@ -439,7 +441,7 @@ void TForm1::ShowAbout() {
                                              "Ctrl+C\t地図をコピー\n"
                                              "Ctrl+1 / Ctrl+2\t1 ms タイマー / 全速力\n"
                                              "F1\tバージョン情報")
-                                  .arg(QCoreApplication::applicationVersion()),
+                                  .arg(QStringLiteral(KESTRAVA_VERSION)),
                               QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("aboutBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -468,6 +470,15 @@ void TForm1::ShowContextMenu(const QPoint& global) {
 
 // A right press and release without a drag on the skin opens the menu; the window stays put.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The census boxes would take Ctrl+C and the like for their own text; the window's keys
+  // work wherever the focus is.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : actions()) {
+      if (action->shortcuts().contains(key)) return true;
+    }
+    return false;
+  }
   if (watched != FormRgn1.data()) return TForm::eventFilter(watched, event);
   const auto type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
@@ -501,8 +512,12 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QString path = DroppedFile(event->mimeData());
-  if (path.isEmpty()) return;
-  event->acceptProposedAction();
+  if (OpenDropped(event->mimeData())) event->acceptProposedAction();
+}
+
+bool TForm1::OpenDropped(const QMimeData* data) {
+  const QString path = DroppedFile(data);
+  if (path.isEmpty()) return false;
   OpenFile(path);
+  return true;
 }

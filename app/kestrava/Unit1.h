@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <array>
@@ -50,6 +51,8 @@ class TForm1 : public TForm {
   void Restart();
   void SaveTo(const QString& path);
   void OpenFile(const QString& path, bool pictureOnly = false);
+  // A single local file dropped on the window opens as OpenFile does; false for anything else.
+  bool OpenDropped(const QMimeData* data);
   void CopyMap();
   void SetFullSpeed(bool on);
   void ShowAbout();
