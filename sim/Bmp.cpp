@@ -1,5 +1,6 @@
 #include "Bmp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,27 +40,62 @@ std::uint64_t StoredRowBytes(std::uint64_t width, unsigned bitsPerPixel) {
   return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
-}  // namespace
+// What the first header fields say about the picture's size.
+struct Layout {
+  std::uint32_t pixelOffset;
+  std::uint32_t infoSize;
+  std::int32_t width;
+  std::int64_t height;
+  bool topDown;
+  unsigned bitsPerPixel;
+  std::uint64_t rowBytes;
+};
 
-Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
+Layout ReadLayout(std::span<const std::uint8_t> bytes, const std::string& source) {
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
     Fail(source, "not a BMP file (no \"BM\" signature)");
   if (bytes.size() < kFileHeaderSize + 4) Fail(source, "truncated BMP header");
-  const std::uint32_t pixelOffset = U32(bytes, 10);
-  const std::uint32_t infoSize = U32(bytes, 14);
-  if (infoSize < kInfoHeaderSize)
-    Fail(source, "unsupported BMP information header of " + std::to_string(infoSize) + " bytes");
-  if (bytes.size() < kFileHeaderSize + infoSize) Fail(source, "truncated BMP header");
+  Layout layout{};
+  layout.pixelOffset = U32(bytes, 10);
+  layout.infoSize = U32(bytes, 14);
+  if (layout.infoSize < kInfoHeaderSize)
+    Fail(source,
+         "unsupported BMP information header of " + std::to_string(layout.infoSize) + " bytes");
+  if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) Fail(source, "truncated BMP header");
 
-  const std::int32_t width = I32(bytes, 18);
+  layout.width = I32(bytes, 18);
   const std::int32_t storedHeight = I32(bytes, 22);
-  const unsigned bitsPerPixel = U16(bytes, 28);
+  layout.bitsPerPixel = U16(bytes, 28);
+  if (layout.bitsPerPixel != 24 && layout.bitsPerPixel != 32 && layout.bitsPerPixel != 8)
+    Fail(source, "unsupported " + std::to_string(layout.bitsPerPixel) +
+                     " bits per pixel (24, 32 and 8 can be read)");
+  if (layout.width <= 0)
+    Fail(source, "BMP width " + std::to_string(layout.width) + " is not positive");
+  if (storedHeight == 0) Fail(source, "BMP height is zero");
+  layout.topDown = storedHeight < 0;
+  layout.height = layout.topDown ? -std::int64_t{storedHeight} : storedHeight;
+  if (std::int64_t{layout.width} * layout.height > kMaxBmpPixels)
+    Fail(source, "BMP of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                     " pixels is larger than " + std::to_string(kMaxBmpPixels) + " pixels");
+  layout.rowBytes = StoredRowBytes(static_cast<std::uint64_t>(layout.width), layout.bitsPerPixel);
+  return layout;
+}
+
+}  // namespace
+
+std::uint64_t BmpBytesUsed(std::span<const std::uint8_t> head, const std::string& source) {
+  const Layout layout = ReadLayout(head, source);
+  return layout.pixelOffset + layout.rowBytes * static_cast<std::uint64_t>(layout.height);
+}
+
+Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
+  const Layout layout = ReadLayout(bytes, source);
+  const auto [pixelOffset, infoSize, width, height, topDown, bitsPerPixel, rowBytes] = layout;
+  if (bytes.size() < kFileHeaderSize + infoSize) Fail(source, "truncated BMP header");
   const std::uint32_t compression = U32(bytes, 30);
   const std::uint32_t paletteUsed = U32(bytes, 46);
 
-  if (bitsPerPixel != 24 && bitsPerPixel != 32 && bitsPerPixel != 8)
-    Fail(source, "unsupported " + std::to_string(bitsPerPixel) +
-                     " bits per pixel (24, 32 and 8 can be read)");
+  std::size_t headersEnd = kFileHeaderSize + infoSize;
   if (compression == kBiBitfields && bitsPerPixel == 32) {
     // Image editors mark plain 32-bit pictures this way; only the ordinary layout is read.
     const std::size_t masksAt = kFileHeaderSize + (infoSize >= 52 ? 40 : infoSize);
@@ -67,22 +103,15 @@ Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
     if (U32(bytes, masksAt) != 0x00FF0000 || U32(bytes, masksAt + 4) != 0x0000FF00 ||
         U32(bytes, masksAt + 8) != 0x000000FF)
       Fail(source, "unsupported BMP colour masks");
+    headersEnd = std::max(headersEnd, masksAt + 12);
   } else if (compression != kBiRgb) {
     Fail(source, "unsupported BMP compression " + std::to_string(compression) +
                      " (only uncompressed pictures can be read)");
   }
-  if (width <= 0) Fail(source, "BMP width " + std::to_string(width) + " is not positive");
-  if (storedHeight == 0) Fail(source, "BMP height is zero");
-
-  const bool topDown = storedHeight < 0;
-  const std::int64_t height = topDown ? -std::int64_t{storedHeight} : storedHeight;
-  if (std::int64_t{width} * height > kMaxBmpPixels)
-    Fail(source, "BMP of " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels is larger than " + std::to_string(kMaxBmpPixels) + " pixels");
 
   std::array<Rgb, 256> palette{};
+  const std::uint32_t entries = paletteUsed == 0 ? 256 : paletteUsed;
   if (bitsPerPixel == 8) {
-    const std::uint32_t entries = paletteUsed == 0 ? 256 : paletteUsed;
     if (entries > 256) Fail(source, "BMP palette of " + std::to_string(entries) + " entries");
     const std::size_t paletteAt = kFileHeaderSize + infoSize;
     if (bytes.size() < paletteAt + std::size_t{entries} * 4) Fail(source, "truncated BMP palette");
@@ -90,11 +119,14 @@ Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
       const std::size_t at = paletteAt + std::size_t{i} * 4;
       palette[i] = Rgb{bytes[at + 2], bytes[at + 1], bytes[at]};
     }
-    for (std::uint32_t i = entries; i < 256; ++i) palette[i] = Rgb{};
+    headersEnd = paletteAt + std::size_t{entries} * 4;
   }
+  // Pixels read from the headers would be colours nobody painted.
+  if (pixelOffset < headersEnd)
+    Fail(source, "BMP pixel data offset " + std::to_string(pixelOffset) +
+                     " points inside its headers, which end at byte " + std::to_string(headersEnd));
 
   if (pixelOffset >= bytes.size()) Fail(source, "BMP pixel data starts past the end of the file");
-  const std::uint64_t rowBytes = StoredRowBytes(static_cast<std::uint64_t>(width), bitsPerPixel);
   if (rowBytes * static_cast<std::uint64_t>(height) > bytes.size() - pixelOffset)
     Fail(source, "truncated BMP pixel data");
 
@@ -112,6 +144,10 @@ Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
         break;
       case 8:
         for (int x = 0; x < width; ++x) {
+          if (in[x] >= entries)
+            Fail(source, "BMP pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                             ") has palette index " + std::to_string(in[x]) +
+                             " beyond its palette of " + std::to_string(entries) + " colours");
           const Rgb c = palette[in[x]];
           out[3 * x] = c.b;
           out[3 * x + 1] = c.g;

@@ -1,6 +1,5 @@
 #include "ClassMap.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,7 +8,7 @@
 namespace kestrava {
 namespace {
 
-// A perfect hash of the legend's 26 colours into 128 slots: (key * multiplier) >> 25.
+// A perfect hash of the legend's colours into 128 slots: (key * multiplier) >> 25.
 constexpr int kSlotBits = 7;
 constexpr int kSlots = 1 << kSlotBits;
 
@@ -19,43 +18,23 @@ struct ColourTable {
   std::array<std::uint8_t, kSlots> classes{};
 };
 
-struct Entry {
-  Rgb colour;
-  std::uint8_t cls;
-};
-
-constexpr std::array<Entry, 26> LegendEntries() {
-  std::array<Entry, 26> e{};
-  e[0] = {kSea, pixel_class::kSea};
-  e[1] = {kMountain, pixel_class::kMountain};
-  e[2] = {kOpenLand, pixel_class::kOpenLand};
-  e[3] = {kRoute, pixel_class::kRoute};
-  e[4] = {kWanderer, pixel_class::kWanderer};
-  e[5] = {kSkip, pixel_class::kSkip};
-  for (int k = 0; k < kFactionCount; ++k) {
-    e[6 + k] = {kFactions[k].colour, static_cast<std::uint8_t>(kFactions[k].number)};
-  }
-  return e;
-}
-
 constexpr int Slot(std::uint32_t key, std::uint32_t multiplier) {
   return static_cast<int>((key * multiplier) >> (32 - kSlotBits));
 }
 
 // Tries odd multipliers until the legend's colours land in distinct slots.
 constexpr ColourTable MakeColourTable() {
-  const auto entries = LegendEntries();
   std::uint32_t candidate = 0x9E3779B1u;
   for (;;) {
     ColourTable t;
     t.multiplier = candidate | 1u;
     t.keys.fill(0xFFFFFFFFu);
     bool clash = false;
-    for (const Entry& e : entries) {
+    for (const LegendEntry& e : kLegend) {
       const int s = Slot(MemoryKey(e.colour), t.multiplier);
       if (t.keys[s] != 0xFFFFFFFFu) clash = true;
       t.keys[s] = MemoryKey(e.colour);
-      t.classes[s] = e.cls;
+      t.classes[s] = pixel_class::Of(e);
     }
     if (!clash) return t;
     candidate = candidate * 1664525u + 1013904223u;
@@ -85,28 +64,16 @@ std::uint8_t ClassOfKey(std::uint32_t key) {
   return kColourTable.keys[s] == key ? kColourTable.classes[s] : pixel_class::kInert;
 }
 
-void ClassMap::Follow(const Raster& raster) {
-  const std::size_t size = raster.Bytes().size();
-  if (raster.Width() == width_ && raster.Height() == height_ &&
-      (size == 0 || std::memcmp(raster.Bytes().data(), mirror_.data(), size) == 0)) {
-    return;
-  }
-  Build(raster);
-}
-
 void ClassMap::Build(const Raster& raster) {
   const int width = raster.Width();
   const int height = raster.Height();
-  mirror_ = raster.Bytes();
   width_ = width;
   height_ = height;
   stride_ = width + 2;
-  const std::size_t size = static_cast<std::size_t>(stride_) * (height + 2) + kTailSlack;
-  if (cells_.size() < size) {
-    cells_.resize(size);
-    blocked_.resize(size);
-  }
-  std::memset(cells_.data(), pixel_class::kOutside, cells_.size());
+  const std::size_t half = static_cast<std::size_t>(stride_) * (height + 2) + kTailSlack;
+  toBlocked_ = static_cast<std::ptrdiff_t>(half);
+  bytes_.assign(half, pixel_class::kOutside);
+  bytes_.resize(2 * half, 0);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = Cell(0, y);
     const std::uint8_t* in = raster.Row(y);
@@ -124,7 +91,6 @@ void ClassMap::Build(const Raster& raster) {
       out[x] = lastClass;
     }
   }
-  std::fill(blocked_.begin(), blocked_.end(), std::uint8_t{0});
   for (int y = 0; y < height; ++y) {
     std::uint8_t* const cells = Cell(0, y);
     std::uint8_t* const blocked = cells + ToBlocked();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Legend.h"
 #include "Raster.h"
 
 namespace kestrava {
@@ -28,6 +29,44 @@ constexpr bool Spreads(std::uint8_t c) { return IsFaction(c) || c == kWanderer; 
 constexpr bool IsContested(std::uint8_t c) { return c <= kSkip; }
 constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
 constexpr bool IsFree(std::uint8_t c) { return c >= kOpenLand; }
+
+// The code of a legend entry.
+constexpr std::uint8_t Of(const LegendEntry& e) {
+  switch (e.kind) {
+    case ColourClass::Sea:
+      return kSea;
+    case ColourClass::Mountain:
+      return kMountain;
+    case ColourClass::OpenLand:
+      return kOpenLand;
+    case ColourClass::Route:
+      return kRoute;
+    case ColourClass::Faction:
+      return static_cast<std::uint8_t>(e.faction);
+    case ColourClass::Wanderer:
+      return kWanderer;
+    case ColourClass::Skip:
+      return kSkip;
+    case ColourClass::Inert:
+      break;
+  }
+  return kInert;
+}
+
+// The range tests above say what the legend's classes say, for every entry.
+constexpr bool AgreesWithLegend() {
+  for (const LegendEntry& e : kLegend) {
+    const std::uint8_t c = Of(e);
+    if (Blocks(c) != BlocksSpreads(e.kind) || IsFree(c) != IsFreeLand(e.kind) ||
+        Spreads(c) != kestrava::Spreads(e.kind) ||
+        IsFaction(c) != (e.kind == ColourClass::Faction) ||
+        IsContested(c) != !(BlocksSpreads(e.kind) || IsFreeLand(e.kind)))
+      return false;
+  }
+  return !Blocks(kInert) && !IsFree(kInert) && !Spreads(kInert) && IsContested(kInert) &&
+         Blocks(kOutside) && !IsContested(kOutside);
+}
+static_assert(AgreesWithLegend());
 }  // namespace pixel_class
 
 // Keypad cell d (the value of Random(9), 0-8, 4 the centre) as an offset.
@@ -47,39 +86,35 @@ std::uint8_t ClassOfKey(std::uint32_t key);
 
 // The class bytes of a whole raster with a column of kOutside on each side and a row of it
 // above and below: the class of pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and
-// [width] are kOutside. Beside each class byte, at the same place in a second map, a byte
-// whose bits say which of the eight neighbours block (BlockedBit); only the wanderer's moves
-// change it once built.
-//
-// A sweep keeps the classes in step with the raster as it writes. So that they survive to
-// the next sweep, the map also keeps a mirror of the raster's bytes, written alongside; the
-// raster stays the truth, and any change made to it between sweeps (another map, a painted
-// pixel) shows up as a difference from the mirror and has the classes rebuilt.
+// [width] are kOutside. Beside each class byte, ToBlocked() bytes on in the same array, a
+// byte whose bits say which of the eight neighbours block (BlockedBit); only the wanderer's
+// moves change it once built. Whoever writes the raster keeps the classes in step.
 class ClassMap {
  public:
   // Bytes readable after the last row, so wide scans may run past a row's end.
   static constexpr std::size_t kTailSlack = 64;
 
-  // Makes the classes and the mirror those of `raster`, rebuilding them only if needed.
-  void Follow(const Raster& raster);
   void Build(const Raster& raster);
+  // Whether the map was built for a raster of this size.
+  bool Fits(const Raster& raster) const {
+    return raster.Width() == width_ && raster.Height() == height_;
+  }
 
   std::ptrdiff_t Stride() const { return stride_; }
-  std::uint8_t* Cell(int x, int y) { return cells_.data() + 1 + (y + 1) * stride_ + x; }
+  std::uint8_t* Cell(int x, int y) { return bytes_.data() + 1 + (y + 1) * stride_ + x; }
   // Offset from a class byte to its blocked-neighbour byte.
-  std::ptrdiff_t ToBlocked() const { return blocked_.data() - cells_.data(); }
+  std::ptrdiff_t ToBlocked() const { return toBlocked_; }
   // Notes in the neighbours of `cell` whether it now blocks.
   void MarkBlocking(std::uint8_t* cell, bool blocks);
-  // The mirror's byte for raster byte `offset` (from the start of row 0).
-  std::uint8_t* Mirror(std::ptrdiff_t offset) { return mirror_.data() + offset; }
 
  private:
   int width_ = -1;
   int height_ = -1;
   std::ptrdiff_t stride_ = 0;
-  std::vector<std::uint8_t> cells_;
-  std::vector<std::uint8_t> blocked_;
-  std::vector<std::uint8_t> mirror_;
+  std::ptrdiff_t toBlocked_ = 0;
+  // The class bytes, then the blocked-neighbour bytes: one array, so that stepping from one
+  // to the other stays inside it.
+  std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace kestrava

@@ -38,8 +38,9 @@ int DrawAhead::Refill(int consumed) {
   return 0;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// The lanes' multiply is one instruction with AVX2; without it, a chain of shifts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+// The lanes' multiply is one instruction with AVX2; without it, a chain of shifts. The clones are
+// picked at load time through ifunc, which only ELF has.
 __attribute__((target_clones("avx2", "default")))
 #endif
 void DrawAhead::FillFrom(int known) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "Colour.h"
@@ -21,12 +20,45 @@ enum class ColourClass : std::uint8_t {
   Inert,     // any other colour: never spreads, contested
 };
 
-inline constexpr Rgb kSea{0, 58, 82};
-inline constexpr Rgb kMountain{80, 80, 80};
-inline constexpr Rgb kOpenLand{0, 128, 0};
-inline constexpr Rgb kRoute{41, 49, 16};
-inline constexpr Rgb kWanderer{255, 255, 255};
-inline constexpr Rgb kSkip{0, 112, 0};
+// What the rules ask of a class.
+constexpr bool BlocksSpreads(ColourClass c) {
+  return c == ColourClass::Sea || c == ColourClass::Mountain || c == ColourClass::Wanderer;
+}
+constexpr bool IsFreeLand(ColourClass c) {
+  return c == ColourClass::OpenLand || c == ColourClass::Route;
+}
+constexpr bool Spreads(ColourClass c) {
+  return c == ColourClass::Faction || c == ColourClass::Wanderer;
+}
+
+// The ground that no faction holds: each class but Faction and Inert has one colour.
+struct Ground {
+  ColourClass kind;
+  Rgb colour;
+};
+
+inline constexpr std::array<Ground, 6> kGrounds{{
+    {ColourClass::Sea, {0, 58, 82}},
+    {ColourClass::Mountain, {80, 80, 80}},
+    {ColourClass::OpenLand, {0, 128, 0}},
+    {ColourClass::Route, {41, 49, 16}},
+    {ColourClass::Wanderer, {255, 255, 255}},
+    {ColourClass::Skip, {0, 112, 0}},
+}};
+
+constexpr Rgb GroundColour(ColourClass kind) {
+  for (const Ground& g : kGrounds) {
+    if (g.kind == kind) return g.colour;
+  }
+  throw "a class without a colour of its own";  // not a constant expression: fails to build
+}
+
+inline constexpr Rgb kSea = GroundColour(ColourClass::Sea);
+inline constexpr Rgb kMountain = GroundColour(ColourClass::Mountain);
+inline constexpr Rgb kOpenLand = GroundColour(ColourClass::OpenLand);
+inline constexpr Rgb kRoute = GroundColour(ColourClass::Route);
+inline constexpr Rgb kWanderer = GroundColour(ColourClass::Wanderer);
+inline constexpr Rgb kSkip = GroundColour(ColourClass::Skip);
 
 inline constexpr int kFactionCount = 20;
 
@@ -34,40 +66,70 @@ struct Faction {
   int number;                // 1-20, the order in which the sweep tests them
   std::string_view caption;  // UTF-8, shown on the double-move check box
   Rgb colour;
-  std::string_view checkBox;   // the double-move switch's control name
-  std::string_view censusBox;  // the census box's control name
-  int shippedPixels;           // count in the program's world map at start
+  int shippedPixels;  // count in the program's world map at start
 };
 
 // Towns 1-14, the hidden shop 15, monster races 16-20. Faction 1 is the capital.
 inline constexpr std::array<Faction, kFactionCount> kFactions{{
-    {1, "ケルダン", {52, 75, 245}, "CheckBox1", "Edit2", 1282},
-    {2, "アルベスタ", {0, 0, 255}, "CheckBox2", "Edit3", 1150},
-    {3, "ヴァロス", {210, 121, 55}, "CheckBox4", "Edit10", 661},
-    {4, "ラムザ", {136, 111, 35}, "CheckBox3", "Edit12", 2078},
-    {5, "オズリック", {0, 255, 255}, "CheckBox8", "Edit16", 1414},
-    {6, "パルメ", {193, 255, 0}, "CheckBox7", "Edit1", 471},
-    {7, "ノルディカ", {34, 199, 214}, "CheckBox6", "Edit8", 654},
-    {8, "エルドア", {255, 102, 0}, "CheckBox5", "Edit18", 2770},
-    {9, "ベルガ", {197, 172, 216}, "CheckBox16", "Edit19", 818},
-    {10, "タスカ", {141, 105, 27}, "CheckBox15", "Edit20", 107},
-    {11, "リオネ", {118, 36, 36}, "CheckBox14", "Edit6", 689},
-    {12, "シズール", {160, 160, 160}, "CheckBox13", "Edit5", 153},
-    {13, "フェルン", {255, 128, 0}, "CheckBox12", "Edit9", 935},
-    {14, "ガロ", {0, 0, 0}, "CheckBox11", "Edit7", 1275},
-    {15, "隠れ秘薬屋", {255, 0, 255}, "CheckBox10", "Edit15", 31},
-    {16, "悪魔族", {255, 0, 0}, "CheckBox9", "Edit4", 156},
-    {17, "アンデッド", {51, 51, 51}, "CheckBox20", "Edit11", 113},
-    {18, "オーク", {106, 71, 20}, "CheckBox19", "Edit13", 88},
-    {19, "爬虫類", {8, 49, 25}, "CheckBox18", "Edit14", 2192},
-    {20, "蟻", {170, 48, 48}, "CheckBox17", "Edit17", 16},
+    {1, "ケルダン", {52, 75, 245}, 1282},   {2, "アルベスタ", {0, 0, 255}, 1150},
+    {3, "ヴァロス", {210, 121, 55}, 661},   {4, "ラムザ", {136, 111, 35}, 2078},
+    {5, "オズリック", {0, 255, 255}, 1414}, {6, "パルメ", {193, 255, 0}, 471},
+    {7, "ノルディカ", {34, 199, 214}, 654}, {8, "エルドア", {255, 102, 0}, 2770},
+    {9, "ベルガ", {197, 172, 216}, 818},    {10, "タスカ", {141, 105, 27}, 107},
+    {11, "リオネ", {118, 36, 36}, 689},     {12, "シズール", {160, 160, 160}, 153},
+    {13, "フェルン", {255, 128, 0}, 935},   {14, "ガロ", {0, 0, 0}, 1275},
+    {15, "隠れ秘薬屋", {255, 0, 255}, 31},  {16, "悪魔族", {255, 0, 0}, 156},
+    {17, "アンデッド", {51, 51, 51}, 113},  {18, "オーク", {106, 71, 20}, 88},
+    {19, "爬虫類", {8, 49, 25}, 2192},      {20, "蟻", {170, 48, 48}, 16},
 }};
 
 inline constexpr const Faction& kCapital = kFactions[0];
 
-// The faction number (1-20) that owns this colour, or 0 for none.
-int FactionOf(Rgb c);
+// Every colour with a meaning, built from the two tables above: the grounds, then the
+// factions in their order. Any colour not in it is inert.
+struct LegendEntry {
+  Rgb colour;
+  ColourClass kind;
+  int faction;  // 1-20, or 0 for ground
+};
 
-ColourClass ClassOf(Rgb c);
+inline constexpr int kLegendSize = static_cast<int>(kGrounds.size()) + kFactionCount;
+
+constexpr std::array<LegendEntry, kLegendSize> MakeLegend() {
+  std::array<LegendEntry, kLegendSize> legend{};
+  int i = 0;
+  for (const Ground& g : kGrounds) legend[i++] = {g.colour, g.kind, 0};
+  for (const Faction& f : kFactions) legend[i++] = {f.colour, ColourClass::Faction, f.number};
+  return legend;
+}
+
+inline constexpr std::array<LegendEntry, kLegendSize> kLegend = MakeLegend();
+
+constexpr bool ColoursDistinct() {
+  for (int i = 0; i < kLegendSize; ++i)
+    for (int j = i + 1; j < kLegendSize; ++j)
+      if (kLegend[i].colour == kLegend[j].colour) return false;
+  return true;
+}
+static_assert(ColoursDistinct(), "a colour may mean one thing only");
+
+// The legend's entry for this colour, or null for an inert colour.
+constexpr const LegendEntry* LegendOf(Rgb c) {
+  for (const LegendEntry& e : kLegend) {
+    if (e.colour == c) return &e;
+  }
+  return nullptr;
+}
+
+// The faction number (1-20) that owns this colour, or 0 for none.
+constexpr int FactionOf(Rgb c) {
+  const LegendEntry* e = LegendOf(c);
+  return e ? e->faction : 0;
+}
+
+constexpr ColourClass ClassOf(Rgb c) {
+  const LegendEntry* e = LegendOf(c);
+  return e ? e->kind : ColourClass::Inert;
+}
 
 }  // namespace kestrava

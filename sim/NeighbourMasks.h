@@ -17,13 +17,46 @@ struct NeighbourMasks {
   unsigned sources;   // factions and the wanderer: they spread
   unsigned interior;  // factions whose eight neighbours are all of the same faction
   unsigned ringed;    // factions whose eight neighbours are all contested, none blocked or free
+
+  friend bool operator==(const NeighbourMasks&, const NeighbourMasks&) = default;
 };
 
-// `cells` is the first of the sixteen; `left` the cells before the row ends. Reads the rows
-// above and below and one cell either side, and up to seventeen cells on in each.
-inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
-  const unsigned inRow = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+// The bits of the sixteen cells that lie before the row's end, `left` cells on.
+inline unsigned InRow(int left) { return left >= 16 ? 0xFFFFu : (1u << left) - 1; }
+
+// In all three forms `cells` is the first of the sixteen and `left` the cells before the row
+// ends; each reads the rows above and below and one cell either side, and up to seventeen
+// cells on in each.
+
+// One cell at a time: the reference for the vector form, and the form without SSE2.
+inline NeighbourMasks MasksAtScalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  NeighbourMasks m{0, 0, 0};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t c = cells[i];
+    if (!pixel_class::Spreads(c)) continue;
+    m.sources |= 1u << i;
+    if (!pixel_class::IsFaction(c)) continue;
+    bool same = true, contested = true;
+    for (std::ptrdiff_t dy : {-stride, std::ptrdiff_t{0}, stride}) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const std::uint8_t n = cells[i + dy + dx];
+        same &= n == c;
+        contested &= pixel_class::IsContested(n);
+      }
+    }
+    if (same) m.interior |= 1u << i;
+    if (contested) m.ringed |= 1u << i;
+  }
+  const unsigned inRow = InRow(left);
+  m.sources &= inRow;
+  m.interior &= inRow;
+  m.ringed &= inRow;
+  return m;
+}
+
 #if defined(__SSE2__)
+inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  const unsigned inRow = InRow(left);
   const auto load = [](const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
@@ -51,28 +84,14 @@ inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, 
       faction, _mm_cmpeq_epi8(_mm_min_epu8(most, _mm_set1_epi8(pixel_class::kSkip)), most));
   return {sources, static_cast<unsigned>(_mm_movemask_epi8(same)) & inRow,
           static_cast<unsigned>(_mm_movemask_epi8(contested)) & inRow};
+}
+#endif
+
+inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+#if defined(__SSE2__)
+  return MasksAtSse2(cells, stride, left);
 #else
-  NeighbourMasks m{0, 0, 0};
-  for (int i = 0; i < 16; ++i) {
-    const std::uint8_t c = cells[i];
-    if (!pixel_class::Spreads(c)) continue;
-    m.sources |= 1u << i;
-    if (!pixel_class::IsFaction(c)) continue;
-    bool same = true, contested = true;
-    for (std::ptrdiff_t dy : {-stride, std::ptrdiff_t{0}, stride}) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        const std::uint8_t n = cells[i + dy + dx];
-        same &= n == c;
-        contested &= pixel_class::IsContested(n);
-      }
-    }
-    if (same) m.interior |= 1u << i;
-    if (contested) m.ringed |= 1u << i;
-  }
-  m.sources &= inRow;
-  m.interior &= inRow;
-  m.ringed &= inRow;
-  return m;
+  return MasksAtScalar(cells, stride, left);
 #endif
 }
 

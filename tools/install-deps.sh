@@ -11,6 +11,10 @@ packages=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   valgrind  # the sweep's instruction counts (README, Speed)
+  # the Debian package and its checks (README, Installing)
+  dpkg-dev  # dpkg-shlibdeps, for the package's Depends
+  lintian desktop-file-utils appstream man-db
+  bash-completion  # where completions go, and the completion test's functions
 )
 
 missing=()

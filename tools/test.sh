@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, then the sanitizer build, then the fuzzers
-# for a bounded time. Installs what is missing first.
+# Builds and runs every test: the release build, then the sanitizer build, then the core's
+# Windows cross build under Wine, then the fuzzers for a bounded time. Installs what is missing
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,9 @@ for preset in release asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== windows core"
+bash tools/test-windows.sh
 
 if [ -x tools/fuzz.sh ] || [ -f tools/fuzz.sh ]; then
   echo "== fuzz"

@@ -1,69 +1,271 @@
 #include "Files.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <mutex>
+#include <random>
 
 namespace kestrava {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+namespace fs = std::filesystem;
 
-std::string TemporaryNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+std::string Reason(int error) { return std::strerror(error); }
+
+// Temporary files a signal handler may have to remove: a fixed table, since the handler may
+// neither allocate nor lock.
+enum SlotState : int { kFree, kClaimed, kLive };
+struct TemporarySlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+std::array<TemporarySlot, 64> temporarySlots;
+
+int RegisterTemporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (std::size_t i = 0; i < temporarySlots.size(); ++i) {
+    int expected = kFree;
+    if (temporarySlots[i].state.compare_exchange_strong(expected, kClaimed)) {
+      std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
+      temporarySlots[i].state.store(kLive);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;  // more open outputs than slots: an abort could leave this one behind
+}
+
+void ReleaseTemporary(int& slot) {
+  if (slot >= 0) temporarySlots[static_cast<std::size_t>(slot)].state.store(kFree);
+  slot = -1;
+}
+
+std::mutex nameSourceMutex;
+AtomicFile::NameSource nameSource;
+
+std::string RandomName() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> random{};
+  if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+    std::random_device device;
+    for (auto& r : random) r = static_cast<unsigned char>(device());
+  }
+  std::string name;
+  for (const unsigned char r : random) name += kAlphabet[r % (sizeof kAlphabet - 1)];
+  return name;
+}
+
+std::string NextRandomPart() {
+  std::lock_guard lock(nameSourceMutex);
+  return nameSource ? nameSource() : RandomName();
+}
+
+// Follows a chain of symbolic links to the path they end at, which need not exist: writing
+// through a dangling link creates the file it names, as a shell redirection would.
+std::string FollowLinks(const std::string& path) {
+  fs::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) return current.string();
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) return current.string();
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return current.string();  // a loop: opening it reports ELOOP
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+// Keeps the temporary name within the file system's limit for long target names.
+std::string TemporaryName(const std::string& finalName, const std::string& random) {
+  constexpr std::size_t kMaxStem = NAME_MAX - 20;
+  std::string name(1, '.');
+  name.append(finalName, 0, kMaxStem);
+  name.append(kTemporaryInfix);
+  name.append(random);
+  return name;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw IoError(path + ": is a directory");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw IoError(path + ": " + Reason());
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + got);
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  if (a.resolvedPath.empty() != b.resolvedPath.empty()) return false;
+  if (!a.resolvedPath.empty()) return a.resolvedPath == b.resolvedPath;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    return FileIdentity{st.st_dev, st.st_ino, "", S_ISCHR(st.st_mode)};
   }
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = failed ? Reason() : "";
-  std::fclose(file);
-  if (failed) throw IoError(path + ": read failed: " + reason);
+  std::error_code ec;
+  const fs::path resolved = FollowLinks(path);
+  const fs::path folder = fs::canonical(FolderOf(resolved.string()), ec);
+  if (ec) return std::nullopt;
+  return FileIdentity{0, 0, (folder / resolved.filename()).string(), false};
+}
+
+FileIdentity IdentityOfStandardOutput() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0) return FileIdentity{0, 0, "/dev/stdout", false};
+  return FileIdentity{st.st_dev, st.st_ino, "", S_ISCHR(st.st_mode)};
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw IoError(path + ": " + Reason(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw IoError(path + ": is a directory");
+  }
+  auto tooLong = [&] {
+    ::close(fd);
+    return IoError(path + ": longer than " + std::to_string(maxBytes) + " bytes, refused");
+  };
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) throw tooLong();
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 1 << 16> buffer;
+  while (true) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw IoError(path + ": read failed: " + Reason(error));
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) throw tooLong();
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+  }
+  ::close(fd);
   return bytes;
 }
 
-AtomicFile::AtomicFile(std::string target)
-    : target_(std::move(target)), temporary_(TemporaryNameFor(target_)) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(target_, ec)) throw IoError(target_ + ": is a directory");
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (file_ == nullptr) throw IoError(target_ + ": cannot create: " + Reason());
+void AtomicFile::SetNameSourceForTesting(NameSource source) {
+  std::lock_guard lock(nameSourceMutex);
+  nameSource = std::move(source);
 }
 
-AtomicFile::~AtomicFile() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    std::remove(temporary_.c_str());
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+  if (target_.empty()) throw IoError("an output file name must not be empty");
+  struct stat st {};
+  std::optional<struct stat> existing;
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(target_ + ": is a directory");
+    if (!S_ISREG(st.st_mode)) {
+      // Devices, FIFOs and terminals take the bytes as they come; renaming over them would
+      // replace the node itself.
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) throw IoError(target_ + ": cannot open: " + Reason(errno));
+      file_ = ::fdopen(fd, "wb");
+      if (file_ == nullptr) {
+        ::close(fd);
+        throw IoError(target_ + ": cannot open: " + Reason(errno));
+      }
+      return;
+    }
+    existing = st;
+    char resolved[PATH_MAX];
+    if (::realpath(target_.c_str(), resolved) == nullptr)
+      throw IoError(target_ + ": cannot resolve: " + Reason(errno));
+    final_ = resolved;
+  } else if (errno == ENOENT) {
+    final_ = FollowLinks(target_);
+  } else {
+    throw IoError(target_ + ": cannot open: " + Reason(errno));
+  }
+
+  const std::string folder = FolderOf(final_);
+  folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) throw IoError(target_ + ": cannot create: " + Reason(errno));
+
+  const std::string finalName = fs::path(final_).filename().string();
+  // A new file gets the usual mode from the umask; a copy of an existing one starts private
+  // and takes the original's mode once its owner is set.
+  const mode_t mode = existing ? 0600 : 0666;
+  int fd = -1;
+  std::string name;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = TemporaryName(finalName, NextRandomPart());
+    fd =
+        ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    ::close(folder_);
+    folder_ = -1;
+    throw IoError(target_ + ": cannot create: " + Reason(error));
+  }
+  temporary_ = (fs::path(folder) / name).string();
+  slot_ = RegisterTemporary(temporary_);
+  if (existing) {
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+      if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+      }
+    }
+    ::fchmod(fd, existing->st_mode & 07777);
+  }
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    Discard();
+    throw IoError(target_ + ": cannot create: " + Reason(error));
   }
 }
 
-void AtomicFile::Fail(const std::string& what) {
-  const std::string reason = Reason();
-  std::fclose(file_);
+AtomicFile::AtomicFile(StandardOutput output) : target_(std::move(output.label)) {
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw IoError(target_ + ": cannot write: " + Reason(error));
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  std::remove(temporary_.c_str());
-  throw IoError(target_ + ": " + what + ": " + reason);
+  Discard();
+}
+
+void AtomicFile::Discard() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  ReleaseTemporary(slot_);
+  temporary_.clear();
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
+}
+
+void AtomicFile::Fail(const std::string& what, int error) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  Discard();
+  throw IoError(target_ + ": " + what + ": " + Reason(error));
 }
 
 void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
   if (file_ == nullptr) throw IoError(target_ + ": already closed");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("write failed");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    Fail("write failed", errno);
 }
 
 void AtomicFile::Write(const std::string& text) {
@@ -72,24 +274,30 @@ void AtomicFile::Write(const std::string& text) {
 
 void AtomicFile::Commit() {
   if (file_ == nullptr) throw IoError(target_ + ": already closed");
-  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) Fail("write failed");
-  if (std::fclose(file_) != 0) {
-    file_ = nullptr;
-    std::remove(temporary_.c_str());
-    throw IoError(target_ + ": write failed: " + Reason());
-  }
+  if (std::fflush(file_) != 0) Fail("write failed", errno);
+  if (!temporary_.empty() && ::fsync(::fileno(file_)) != 0) Fail("write failed", errno);
+  const int closed = std::fclose(file_);
   file_ = nullptr;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    const std::string reason = Reason();
-    std::remove(temporary_.c_str());
-    throw IoError(target_ + ": cannot replace: " + reason);
-  }
+  if (closed != 0) Fail("write failed", errno);
+  if (temporary_.empty()) return;
+  if (::rename(temporary_.c_str(), final_.c_str()) != 0) Fail("cannot replace", errno);
+  // The name now belongs to the target; only after the rename may an abort no longer remove it.
+  ReleaseTemporary(slot_);
+  temporary_.clear();
+  ::fsync(folder_);  // the rename itself survives a crash; a failure here loses nothing
+  Discard();
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
   AtomicFile file(path);
   file.Write(bytes);
   file.Commit();
+}
+
+void RemoveTemporaryFilesNow() noexcept {
+  for (TemporarySlot& slot : temporarySlots) {
+    if (slot.state.load() == kLive) ::unlink(slot.path);
+  }
 }
 
 }  // namespace kestrava

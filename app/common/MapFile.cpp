@@ -1,11 +1,163 @@
 #include "MapFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
 #include "Bmp.h"
 #include "Files.h"
 
 namespace kestrava {
+namespace {
 
-Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadWholeFile(path), path); }
+// Room for the largest BMP headers this reader knows: the 14-byte file header, a 124-byte
+// information header, three colour masks and a full palette.
+constexpr std::uint64_t kBmpHeaderRoom = 14 + 124 + 12 + 256 * 4;
+
+constexpr std::uint32_t kPngMaxChunk = 0x7FFFFFFFu;  // the format's own limit
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+bool IsTextChunk(const std::uint8_t* type) {
+  return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+         std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// A map file read piece by piece, never past what the picture needs nor past kMaxMapFileBytes,
+// so a device or a pipe that never ends is refused instead of filling the memory.
+class MapReader {
+ public:
+  explicit MapReader(std::string path) : path_(std::move(path)) {
+    fd_.fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_.fd < 0) throw IoError(path_ + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_.fd, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) Fail("is a directory");
+      if (S_ISREG(st.st_mode)) {
+        fileSize_ = static_cast<std::uint64_t>(st.st_size);
+        if (*fileSize_ > kMaxMapFileBytes)
+          Fail("a file of " + std::to_string(*fileSize_) +
+               " bytes is larger than any map this program reads (" +
+               std::to_string(kMaxMapFileBytes) + " bytes at most)");
+      }
+    }
+  }
+  MapReader(const MapReader&) = delete;
+  MapReader& operator=(const MapReader&) = delete;
+
+  [[noreturn]] void Fail(const std::string& fault) const { throw IoError(path_ + ": " + fault); }
+
+  // Reads until `bytes` holds `size` bytes or the file ends.
+  void FillTo(std::uint64_t size) {
+    if (size > kMaxMapFileBytes)
+      Fail("the picture would need " + std::to_string(size) +
+           " bytes, more than any map this program reads (" + std::to_string(kMaxMapFileBytes) +
+           " bytes at most)");
+    while (bytes_.size() < size && !ended_) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(size - bytes_.size(), 1 << 20));
+      const std::size_t at = bytes_.size();
+      bytes_.resize(at + want);
+      const std::size_t got = ReadInto(bytes_.data() + at, want);
+      bytes_.resize(at + got);
+    }
+  }
+
+  // Reads and drops `count` bytes, or fewer if the file ends.
+  void Skip(std::uint64_t count) {
+    std::array<std::uint8_t, 1 << 16> scratch;
+    while (count > 0 && !ended_) {
+      count -= ReadInto(scratch.data(),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size())));
+    }
+  }
+
+  std::vector<std::uint8_t>& Bytes() { return bytes_; }
+  bool Ended() const { return ended_; }
+  std::optional<std::uint64_t> FileSize() const { return fileSize_; }
+
+ private:
+  std::size_t ReadInto(std::uint8_t* into, std::size_t want) {
+    while (true) {
+      const ssize_t got = ::read(fd_.fd, into, want);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail(std::string("read failed: ") + std::strerror(errno));
+      if (got == 0) ended_ = true;
+      return static_cast<std::size_t>(got);
+    }
+  }
+
+  struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+
+  std::string path_;
+  Descriptor fd_;
+  std::optional<std::uint64_t> fileSize_;
+  std::vector<std::uint8_t> bytes_;
+  bool ended_ = false;
+};
+
+void ReadBmpBytes(MapReader& reader, const std::string& path) {
+  reader.FillTo(kBmpSizeFieldsBytes);
+  std::uint64_t used = 0;
+  try {
+    used = BmpBytesUsed(reader.Bytes(), path);
+  } catch (const BmpError& e) {
+    throw IoError(e.what());
+  }
+  reader.FillTo(std::max(used, kBmpHeaderRoom));
+}
+
+// Keeps every chunk but text ones, checking each length before anything is read for it.
+void ReadPngBytes(MapReader& reader) {
+  std::size_t at = 8;        // where the next chunk starts among the bytes kept
+  std::uint64_t offset = 8;  // and in the file
+  while (true) {
+    auto& bytes = reader.Bytes();
+    reader.FillTo(at + 8);
+    if (bytes.size() < at + 8) return;  // truncated: the decoder says so
+    const std::uint32_t length = BigEndian32(bytes.data() + at);
+    const std::uint64_t chunkBytes = 8 + std::uint64_t{length} + 4;
+    if (length > kPngMaxChunk || (reader.FileSize() && offset + chunkBytes > *reader.FileSize()))
+      reader.Fail("damaged PNG: a chunk of " + std::to_string(length) +
+                  " bytes does not fit in the file");
+    if (IsTextChunk(bytes.data() + at + 4)) {
+      const std::uint64_t alreadyRead = bytes.size() - at;
+      bytes.resize(at);
+      reader.Skip(chunkBytes - std::min(alreadyRead, chunkBytes));
+    } else {
+      const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+      reader.FillTo(at + chunkBytes);
+      if (end || reader.Ended()) return;
+      at += static_cast<std::size_t>(chunkBytes);
+    }
+    offset += chunkBytes;
+  }
+}
+
+}  // namespace
+
+Raster LoadMapFile(const std::string& path) {
+  MapReader reader(path);
+  // Enough to tell every format apart.
+  reader.FillTo(16);
+  const auto format = FormatOfBytes(reader.Bytes());
+  if (format == ImageFormat::Bmp) ReadBmpBytes(reader, path);
+  if (format == ImageFormat::Png) ReadPngBytes(reader);
+  return DecodeMap(reader.Bytes(), path);
+}
 
 Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source) {
   const auto format = FormatOfBytes(bytes);

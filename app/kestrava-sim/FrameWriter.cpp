@@ -12,12 +12,15 @@ namespace {
 // Frames waiting for the writer; each holds a copy of the raster.
 constexpr std::size_t kMaxQueued = 3;
 
+static_assert(std::numeric_limits<std::int32_t>::digits10 + 1 == kFrameNumberDigits);
+
 }  // namespace
 
 FrameWriter::FrameWriter(std::string folder, std::int64_t every, std::int64_t generations)
-    : folder_(std::move(folder)),
-      every_(every),
-      digits_(std::max(6, static_cast<int>(std::to_string(generations).size()))) {
+    : folder_(std::move(folder)), every_(every) {
+  if (generations > kMaxFrameGeneration)
+    throw IoError(folder_ + ": frame numbers have room for " + std::to_string(kMaxFrameGeneration) +
+                  " generations at most");
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (!std::filesystem::is_directory(folder_))
@@ -79,10 +82,10 @@ void FrameWriter::WriteQueued() {
   }
 }
 
-std::string FrameWriter::FrameName(std::int64_t generation) const {
+std::string FrameWriter::FrameName(std::int64_t generation) {
   std::string number = std::to_string(generation);
-  if (static_cast<int>(number.size()) < digits_)
-    number.insert(0, static_cast<std::size_t>(digits_) - number.size(), '0');
+  if (static_cast<int>(number.size()) < kFrameNumberDigits)
+    number.insert(0, static_cast<std::size_t>(kFrameNumberDigits) - number.size(), '0');
   return "frame-" + number + ".png";
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,14 +14,22 @@
 
 namespace kestrava::simcli {
 
-// The raster every K generations as DIR/frame-000011.png, frame-000022.png, ..., written
+// The most generations a frame number has room for: the most a run may have.
+inline constexpr std::int64_t kMaxFrameGeneration = std::numeric_limits<std::int32_t>::max();
+// Digits in every frame number, whatever the run's length, so that the frames of two runs
+// in one folder sort together.
+inline constexpr int kFrameNumberDigits = 10;
+
+// The raster every K generations as DIR/frame-0000000011.png, frame-0000000022.png, ..., written
 // while the run goes on. Encoding a PNG takes longer than several sweeps, so frames are
 // encoded and written on a thread of their own from copies of the raster; the run waits
 // only when that thread is a few frames behind. Each frame goes under a temporary name
-// first and is renamed, so a program watching the folder never sees half a picture.
+// first (a hidden ".frame-....png.tmp-XXXXXX") and is renamed, so a program watching the
+// folder never sees half a picture.
 class FrameWriter {
  public:
-  // Creates the folder if needed; IoError if it cannot.
+  // Creates the folder if needed; IoError if it cannot. `generations` is the run's length,
+  // at most kMaxFrameGeneration.
   FrameWriter(std::string folder, std::int64_t every, std::int64_t generations);
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
@@ -33,9 +42,8 @@ class FrameWriter {
   // Waits until every queued frame is written; throws the first error.
   void Finish();
 
-  // The frame's file name: six digits at least, more only when the run is that long, so
-  // the names sort in generation order.
-  std::string FrameName(std::int64_t generation) const;
+  // The frame's file name, "frame-" and the generation in kFrameNumberDigits digits.
+  static std::string FrameName(std::int64_t generation);
 
  private:
   void WriteQueued();
@@ -43,7 +51,6 @@ class FrameWriter {
 
   std::string folder_;
   std::int64_t every_;
-  int digits_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -25,6 +25,16 @@ OptionTable OptionRows(Options& options) {
        [&options](const std::string& value) {
          options.generations = ParseWholeNumber(value, kMaxGenerations, "--generations");
        }},
+      {"--sweep", "KIND", "plain (the rules written out) or fast (default): same results",
+       [&options](const std::string& value) {
+         if (value == "plain") {
+           options.sweep = SweepKind::Plain;
+         } else if (value == "fast") {
+           options.sweep = SweepKind::Fast;
+         } else {
+           throw UsageError("--sweep is plain or fast, not \"" + value + "\"");
+         }
+       }},
       {"--out", "FILE", "the final raster: PNG if FILE ends in .png, else 24-bit BMP",
        FileInto(options.outFile)},
       {"--census", "FILE", "write every generation's census as CSV", FileInto(options.censusFile)},

@@ -14,6 +14,7 @@ using kestrava::UsageError;
 
 struct Options : WorldOptions {
   std::int64_t generations = 110;
+  SweepKind sweep = SweepKind::Fast;
   std::optional<std::string> outFile;
   std::optional<std::string> censusFile;
   std::optional<std::string> plotFile;   // a PNG line chart of the census

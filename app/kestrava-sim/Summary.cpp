@@ -27,6 +27,7 @@ void PrintSummary(std::ostream& out, const RunResult& result) {
   }
   out << "speed       " << speed << "\n";
   out << "final seed  " << result.finalSeed << "\n";
+  if (result.interrupted) out << InterruptionText(result);
 
   int captionWidth = 0;
   for (const Faction& f : kFactions)
@@ -40,6 +41,22 @@ void PrintSummary(std::ostream& out, const RunResult& result) {
     out << number << caption << std::string(captionWidth - DisplayWidth(caption), ' ') << count
         << "\n";
   }
+}
+
+std::string InterruptionText(const RunResult& result) {
+  return "interrupted at generation " + std::to_string(result.generations) + " of " +
+         std::to_string(result.requested) + "\nresume      " + result.resume + "\n";
+}
+
+std::string ShellWord(const std::string& word) {
+  const bool safe = !word.empty() && word.find_first_not_of(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "abcdefghijklmnopqrstuvwxyz"
+                                         "0123456789@%+=:,./_-") == word.npos;
+  if (safe) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string CensusCsvHeader() {

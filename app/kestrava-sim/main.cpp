@@ -2,7 +2,9 @@
 // raster and census, byte for byte, as the window would.
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,9 +14,11 @@
 #include "EmbeddedMap.h"
 #include "Files.h"
 #include "FrameWriter.h"
+#include "Interrupt.h"
 #include "MapFile.h"
 #include "OffscreenGui.h"
 #include "Options.h"
+#include "OutputNames.h"
 #include "Plot.h"
 #include "Progress.h"
 #include "QtMessages.h"
@@ -49,7 +53,62 @@ std::string MapName(const Options& options) {
                          : kBuiltInMap;
 }
 
+AtomicFile* OpenOutput(std::optional<AtomicFile>& file, const std::string& name) {
+  if (name == kStandardOutputName) {
+    file.emplace(AtomicFile::StandardOutput{"standard output"});
+  } else {
+    file.emplace(name);
+  }
+  return &*file;
+}
+
+// The command that runs the generations left after an interruption, from the saved raster.
+std::string ResumeCommand(const Options& options, const Switches& switches,
+                          const RunResult& result) {
+  if (!options.outFile || *options.outFile == kStandardOutputName)
+    return "not possible here: give --out FILE to keep the raster a run can resume from";
+  std::string command = "kestrava-sim --map " + ShellWord(*options.outFile) + " --seed " +
+                        std::to_string(result.finalSeed) + " --generations " +
+                        std::to_string(result.requested - result.generations);
+  std::string doubled;
+  for (int k = 0; k < kFactionCount; ++k) {
+    if (!switches.doubleMove[k]) continue;
+    if (!doubled.empty()) doubled += ',';
+    doubled += std::to_string(k + 1);
+  }
+  if (!doubled.empty()) command += " --double " + doubled;
+  if (switches.favour) command += " --favour";
+  return command;
+}
+
+// The plot of an interrupted run, drawn as a run of exactly that many generations would draw
+// it. The series gathered for the whole run folds its generations for the whole length, so
+// the first generations are kept as they came to refold them for a shorter one.
+class PlotSeries {
+ public:
+  explicit PlotSeries(std::int64_t generations) : whole_(generations, kPlotColumns) {}
+
+  void Add(std::int64_t generation, const Census& census) {
+    whole_.Add(generation, census);
+    if (generation <= kPlotColumns) first_.push_back(census);
+  }
+
+  CensusSeries For(std::int64_t generations) const {
+    if (generations == whole_.Generations() || generations > kPlotColumns) return whole_;
+    CensusSeries shorter(generations, kPlotColumns);
+    for (std::int64_t g = 1; g <= generations; ++g) {
+      shorter.Add(g, first_[static_cast<std::size_t>(g - 1)]);
+    }
+    return shorter;
+  }
+
+ private:
+  CensusSeries whole_;
+  std::vector<Census> first_;
+};
+
 int Run(const Options& options) {
+  CheckOutputNames(options);
   MapOrSave loaded = LoadMap(options);
   Raster& map = loaded.map;
   const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
@@ -60,46 +119,50 @@ int Run(const Options& options) {
 
   // Outputs are opened before the run, so a bad path fails at once and not after a long run.
   std::optional<AtomicFile> census;
-  if (options.censusFile) {
-    census.emplace(*options.censusFile);
-    census->Write(CensusCsvHeader());
-  }
+  if (options.censusFile) OpenOutput(census, *options.censusFile)->Write(CensusCsvHeader());
   std::optional<AtomicFile> out;
-  if (options.outFile) out.emplace(*options.outFile);
+  if (options.outFile) OpenOutput(out, *options.outFile);
   std::optional<AtomicFile> plot;
-  std::optional<CensusSeries> series;
+  std::optional<PlotSeries> series;
   if (options.plotFile) {
     plot.emplace(*options.plotFile);
-    series.emplace(options.generations, kPlotColumns);
+    series.emplace(options.generations);
   }
   std::optional<FrameWriter> frames;
   if (options.framesDir) frames.emplace(*options.framesDir, options.every, options.generations);
 
   RunResult result;
+  result.requested = options.generations;
   result.startSeed = begin.generator;
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
+  const std::unique_ptr<Sweeper> sweeper = MakeSweeper(options.sweep);
   const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t g = 1; g <= options.generations; ++g) {
-    result.census = SweepGeneration(map, random, switches);
+  // A stop signal ends the run between generations, so every output shows the last one.
+  for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
+    result.census = sweeper->Sweep(map, random, switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
     if (frames) frames->After(g, map);
+    result.generations = g;
     progress.Update(g);
   }
   if (frames) frames->Finish();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
-  result.generations = options.generations;
   result.finalSeed = random.Seed();
+  const int stoppedBy = InterruptSignal();
+  result.interrupted = stoppedBy != 0;
+  if (result.interrupted) result.resume = ResumeCommand(options, switches, result);
 
   if (out) {
     // A PNG is a save: it carries the state to go on from.
-    const RunState end{random.Seed(), begin.generation + options.generations,
-                       static_cast<int>((begin.censusPhase + options.generations) % kCensusPeriod),
+    const RunState end{random.Seed(), begin.generation + result.generations,
+                       static_cast<int>((begin.censusPhase + result.generations) % kCensusPeriod),
                        switches};
-    out->Write(FormatOfName(*options.outFile) == ImageFormat::Png
+    const bool toStandardOutput = *options.outFile == kStandardOutputName;
+    out->Write(toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png
                    ? EncodeSave(map, end)
                    : EncodeRaster(map, ImageFormat::Bmp));
     out->Commit();
@@ -107,11 +170,16 @@ int Run(const Options& options) {
   if (census) census->Commit();
   if (plot) {
     const PlotTitle title{MapName(options), result.startSeed, result.generations, switches};
-    plot->Write(EncodePng(DrawCensusPlot(*series, title)));
+    plot->Write(EncodePng(DrawCensusPlot(series->For(result.generations), title)));
     plot->Commit();
   }
-  if (!options.quiet) PrintSummary(std::cout, result);
-  return 0;
+  if (!options.quiet) {
+    // Standard output may be carrying an output file; the summary then goes to standard error.
+    PrintSummary(WritesToStandardOutput(options) ? std::cerr : std::cout, result);
+  } else if (result.interrupted) {
+    std::cerr << "kestrava-sim: " << InterruptionText(result);
+  }
+  return result.interrupted ? InterruptedExitStatus(stoppedBy) : 0;
 }
 
 }  // namespace
@@ -120,6 +188,9 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   using namespace kestrava::simcli;
   ShowQtErrorsOnly();
+  InstallInterruptHandlers();
+  // A reader that went away becomes a write error, reported and cleaned up like any other.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {

@@ -3,6 +3,7 @@
 #include "ComponentReader.h"
 #include "ComponentRegistry.h"
 #include "Image.h"
+#include "WidgetBinding.h"
 
 namespace kestrava {
 
@@ -16,10 +17,16 @@ void RegisterWindowClasses() {
   RegisterComponentClass<TResData>();
 }
 
-std::unique_ptr<TForm1> CreateForm1() {
+void ReadWindowDescription(QWidget& form) {
   RegisterWindowClasses();
+  ReadOptions options;
+  options.controls = &Widgets();
+  ReadComponentResource(form, options);
+}
+
+std::unique_ptr<TForm1> CreateForm1() {
   auto form = std::make_unique<TForm1>();
-  ReadComponentResource(*form);
+  ReadWindowDescription(*form);
   form->DoCreate();
   return form;
 }

@@ -25,6 +25,7 @@
 #include "Bmp.h"
 #include "CensusText.h"
 #include "ErrorBox.h"
+#include "FactionControls.h"
 #include "Files.h"
 #include "SaveFile.h"
 
@@ -130,10 +131,11 @@ void TForm1::Loaded() {
   QStringList missing;
   for (int i = 0; i < kFactionCount; ++i) {
     FDoubleMoveBoxes[i] =
-        findChild<TCheckBox*>(Name(kFactions[i].checkBox), Qt::FindDirectChildrenOnly);
-    FCensusBoxes[i] = findChild<TEdit*>(Name(kFactions[i].censusBox), Qt::FindDirectChildrenOnly);
-    if (!FDoubleMoveBoxes[i]) missing << Name(kFactions[i].checkBox);
-    if (!FCensusBoxes[i]) missing << Name(kFactions[i].censusBox);
+        findChild<TCheckBox*>(Name(kFactionControls[i].checkBox), Qt::FindDirectChildrenOnly);
+    FCensusBoxes[i] =
+        findChild<TEdit*>(Name(kFactionControls[i].censusBox), Qt::FindDirectChildrenOnly);
+    if (!FDoubleMoveBoxes[i]) missing << Name(kFactionControls[i].checkBox);
+    if (!FCensusBoxes[i]) missing << Name(kFactionControls[i].censusBox);
     if (FCensusBoxes[i]) FCensusBoxes[i]->installEventFilter(this);
   }
   if (!FormRgn1) missing << QStringLiteral("FormRgn1");
@@ -154,8 +156,14 @@ void TForm1::FormCreate() {
     FActivated = false;
     TFormRgn* skin = Require(FormRgn1, "FormRgn1");
     skin->SetTransparentColor(kSkinTransparent);
-    skin->BuildRegion();
-    skin->ApplyRegion();
+    try {
+      skin->BuildRegion();
+      skin->ApplyRegion();
+    } catch (...) {
+      // Not cut to its outline, the window keeps an ordinary frame to be moved and closed by.
+      setWindowFlag(Qt::FramelessWindowHint, false);
+      throw;
+    }
     FRandom.SetSeed(kestrava::RandomSource::ClockSeed());
     FMap = kestrava::Raster();
     const std::unique_ptr<QBuffer> stream = Require(ResData1, "ResData1")->GetStream();
@@ -164,6 +172,7 @@ void TForm1::FormCreate() {
     FMap = kestrava::ReadBmp(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()),
         "ResData1");
+    FSweeper->RasterChanged();
     FGenCount = 0;
     FOriginMap = FMap;
     FOrigin = kestrava::RunState{FRandom.Seed(), 0, 0, {}};
@@ -193,12 +202,13 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
     FBareSkinUnderMap = skin->PictureBitmap().copy(QRect(kMapOrigin, kMapArea));
   }
   FMap = map;
+  FSweeper->RasterChanged();
   FRandom.SetSeed(state.generator);
   FGenCount = state.censusPhase;
   FGeneration = state.generation;
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FDoubleMoveBoxes[i], kFactions[i].checkBox)->setChecked(state.switches.doubleMove[i]);
-    Require(FCensusBoxes[i], kFactions[i].censusBox)->clear();
+    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->setChecked(state.switches.doubleMove[i]);
+    Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
   }
   Require(CheckBox21, "CheckBox21")->setChecked(state.switches.favour);
   // A smaller map must not leave the last one's edges on the skin.
@@ -220,7 +230,10 @@ void TForm1::FormActivate() {
   });
 }
 
-void TForm1::FormDestroy() { FMap = kestrava::Raster(); }
+void TForm1::FormDestroy() {
+  FMap = kestrava::Raster();
+  FSweeper->RasterChanged();
+}
 
 // A failed generation leaves FBusy set: later ticks return at once until start clears it.
 void TForm1::Timer1Timer() {
@@ -296,7 +309,8 @@ void TForm1::StartMove(int x, int y) {
 kestrava::Switches TForm1::ReadSwitches() const {
   kestrava::Switches switches;
   for (int i = 0; i < kFactionCount; ++i) {
-    switches.doubleMove[i] = Require(FDoubleMoveBoxes[i], kFactions[i].checkBox)->isChecked();
+    switches.doubleMove[i] =
+        Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->isChecked();
   }
   switches.favour = Require(CheckBox21, "CheckBox21")->isChecked();
   return switches;
@@ -304,7 +318,7 @@ kestrava::Switches TForm1::ReadSwitches() const {
 
 void TForm1::StepGeneration(bool draw) {
   const kestrava::Switches switches = ReadSwitches();
-  FCensus = kestrava::SweepGeneration(FMap, FRandom, switches);
+  FCensus = FSweeper->Sweep(FMap, FRandom, switches);
   if (draw) PaintMap();
   ++FGeneration;
   ++FGenCount;
@@ -343,7 +357,7 @@ void TForm1::RepaintMap() {
 void TForm1::ShowCensus() {
   const QString separator = QLocale().groupSeparator();
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FCensusBoxes[i], kFactions[i].censusBox)
+    Require(FCensusBoxes[i], kFactionControls[i].censusBox)
         ->setText(kestrava::CensusText(FCensus[i], separator));
   }
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "CheckBox.h"
@@ -120,10 +121,12 @@ class TForm1 : public TForm {
   kestrava::RunState FOrigin;
   bool FOriginRunsFirst = true;
   bool FFullSpeed = false;
-  std::optional<QPoint> FRightPress;
-  QImage FBareSkinUnderMap;  // the skin where the map goes, before any map was drawn
-  QPointer<QMenu> FMenu;     // where a right press began, in global coordinates
+  std::optional<QPoint> FRightPress;  // where a right press began, in global coordinates
+  QImage FBareSkinUnderMap;           // the skin where the map goes, before any map was drawn
+  QPointer<QMenu> FMenu;
   kestrava::RandomSource FRandom;
+  // Told of every change to FMap made outside a sweep.
+  std::unique_ptr<kestrava::Sweeper> FSweeper = kestrava::MakeSweeper();
   kestrava::WindowFollower FFollower;
   // Repaints of the map come at most once a frame; generations in between only draw.
   QTimer FRepaintPause;

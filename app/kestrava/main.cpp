@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "DisplayGuard.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
 #include "SaveFile.h"
+#include "StopSignals.h"
 #include "WindowOptions.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
   const kestrava::RunState start = kestrava::StartingState(options, map ? map->state : std::nullopt,
                                                            kestrava::RandomSource::ClockSeed());
 
+  kestrava::DisplayGuard displayGuard;
   QApplication application(argc, argv);
+  displayGuard.Opened();
   QApplication::setApplicationName(QStringLiteral("Kestrava"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
   QApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
@@ -53,9 +57,10 @@ int main(int argc, char** argv) {
     Form1->SetStartingWorld(map ? std::optional(std::move(map->map)) : std::nullopt, start);
   });
 
+  kestrava::CloseOnStopSignals(*Form1);
   Form1->show();
   Form1->activateWindow();
   const int status = QApplication::exec();
   Form1->DoDestroy();
-  return status;
+  return kestrava::ExitStatusAfterStopSignals(status);
 }

@@ -1,4 +1,4 @@
-// One generation of the fast sweep and of the plain reference on the world map, fresh and at
+// One generation of the fast sweep and of the plain one on the world map, fresh and at
 // a steady state; the generator alone; and the headline race over 1,500 generations.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include "ReferenceSweep.h"
 #include "Sweep.h"
 #include "WorldMap.h"
 
@@ -17,8 +16,6 @@ namespace {
 constexpr std::uint32_t kSeed = 20261216u;
 constexpr int kSteadyAfter = 1000;
 constexpr int kRaceGenerations = 1500;
-
-using SweepFunction = Census (*)(Raster&, RandomSource&, const Switches&);
 
 struct State {
   Raster map;
@@ -39,7 +36,8 @@ const State& Steady() {
   static const State steady = [] {
     State s = Fresh();
     RandomSource random(s.seed);
-    for (int g = 0; g < kSteadyAfter; ++g) SweepGeneration(s.map, random, Switches{});
+    const auto sweeper = MakeSweeper(SweepKind::Fast);
+    for (int g = 0; g < kSteadyAfter; ++g) sweeper->Sweep(s.map, random, Switches{});
     s.seed = random.Seed();
     return s;
   }();
@@ -48,15 +46,17 @@ const State& Steady() {
 
 // Each iteration sweeps the same fresh map once; restoring it is not timed. For the fast
 // sweep this includes building its class map, as the window's first generation does.
-void FirstGeneration(benchmark::State& bm, SweepFunction sweep) {
+void FirstGeneration(benchmark::State& bm, SweepKind kind) {
   Raster map = Fresh().map;
   RandomSource random(Fresh().seed);
+  const auto sweeper = MakeSweeper(kind);
   for (auto _ : bm) {
     bm.PauseTiming();
     map = Fresh().map;
     random.SetSeed(Fresh().seed);
     bm.ResumeTiming();
-    benchmark::DoNotOptimize(sweep(map, random, Switches{}));
+    sweeper->RasterChanged();
+    benchmark::DoNotOptimize(sweeper->Sweep(map, random, Switches{}));
   }
   bm.counters["generations/s"] =
       benchmark::Counter(static_cast<double>(bm.iterations()), benchmark::Counter::kIsRate);
@@ -64,23 +64,20 @@ void FirstGeneration(benchmark::State& bm, SweepFunction sweep) {
 
 // From the steady state on, generation after generation on one raster, as the window runs:
 // the factions hold most of the land and the map no longer changes its make-up.
-void SteadyGeneration(benchmark::State& bm, SweepFunction sweep) {
+void SteadyGeneration(benchmark::State& bm, SweepKind kind) {
   Raster map = Steady().map;
   RandomSource random(Steady().seed);
-  sweep(map, random, Switches{});
-  for (auto _ : bm) benchmark::DoNotOptimize(sweep(map, random, Switches{}));
+  const auto sweeper = MakeSweeper(kind);
+  sweeper->Sweep(map, random, Switches{});
+  for (auto _ : bm) benchmark::DoNotOptimize(sweeper->Sweep(map, random, Switches{}));
   bm.counters["generations/s"] =
       benchmark::Counter(static_cast<double>(bm.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_FastFirstGeneration(benchmark::State& bm) { FirstGeneration(bm, SweepGeneration); }
-void BM_PlainFirstGeneration(benchmark::State& bm) {
-  FirstGeneration(bm, reference::ReferenceSweepGeneration);
-}
-void BM_FastSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepGeneration); }
-void BM_PlainSteadyGeneration(benchmark::State& bm) {
-  SteadyGeneration(bm, reference::ReferenceSweepGeneration);
-}
+void BM_FastFirstGeneration(benchmark::State& bm) { FirstGeneration(bm, SweepKind::Fast); }
+void BM_PlainFirstGeneration(benchmark::State& bm) { FirstGeneration(bm, SweepKind::Plain); }
+void BM_FastSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepKind::Fast); }
+void BM_PlainSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepKind::Plain); }
 BENCHMARK(BM_FastFirstGeneration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFirstGeneration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastSteadyGeneration)->Unit(benchmark::kMicrosecond);
@@ -107,23 +104,22 @@ struct RaceResult {
 std::map<std::string, RaceResult> raceResults;
 
 // 1,500 generations from the fresh map, as a player's run.
-void Race(benchmark::State& bm, SweepFunction sweep, const char* name) {
+void Race(benchmark::State& bm, SweepKind kind, const char* name) {
   RaceResult result;
   for (auto _ : bm) {
     result.map = Fresh().map;
     RandomSource random(Fresh().seed);
+    const auto sweeper = MakeSweeper(kind);
     for (int g = 0; g < kRaceGenerations; ++g)
-      result.census = sweep(result.map, random, Switches{});
+      result.census = sweeper->Sweep(result.map, random, Switches{});
     result.seed = random.Seed();
   }
   bm.counters["generations/s"] = benchmark::Counter(
       static_cast<double>(bm.iterations()) * kRaceGenerations, benchmark::Counter::kIsRate);
   raceResults[name] = std::move(result);
 }
-void BM_FastRace1500(benchmark::State& bm) { Race(bm, SweepGeneration, "fast"); }
-void BM_PlainRace1500(benchmark::State& bm) {
-  Race(bm, reference::ReferenceSweepGeneration, "plain");
-}
+void BM_FastRace1500(benchmark::State& bm) { Race(bm, SweepKind::Fast, "fast"); }
+void BM_PlainRace1500(benchmark::State& bm) { Race(bm, SweepKind::Plain, "plain"); }
 BENCHMARK(BM_FastRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PlainRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -6,21 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "ReferenceSweep.h"
 #include "Sweep.h"
 #include "WorldMap.h"
 
 namespace {
 
-using SweepFunction = kestrava::Census (*)(kestrava::Raster&, kestrava::RandomSource&,
-                                           const kestrava::Switches&);
-
 // The function callgrind is told to count (--toggle-collect=CountedGenerations*).
-[[gnu::noinline]] std::int64_t CountedGenerations(SweepFunction sweep, kestrava::Raster& map,
+[[gnu::noinline]] std::int64_t CountedGenerations(kestrava::Sweeper& sweeper, kestrava::Raster& map,
                                                   kestrava::RandomSource& random, int n) {
   std::int64_t counted = 0;
   for (int g = 0; g < n; ++g) {
-    for (const std::int32_t c : sweep(map, random, kestrava::Switches{})) counted += c;
+    for (const std::int32_t c : sweeper.Sweep(map, random, kestrava::Switches{})) counted += c;
   }
   return counted;
 }
@@ -33,17 +29,18 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const SweepFunction sweep = std::strcmp(argv[1], "fast") == 0
-                                  ? kestrava::SweepGeneration
-                                  : kestrava::reference::ReferenceSweepGeneration;
+  const bool fast = std::strcmp(argv[1], "fast") == 0;
   const int warm = argc > 2 ? std::stoi(argv[2]) : 0;
   const int counted = argc > 3 ? std::stoi(argv[3]) : 10;
   std::string origin;
   kestrava::Raster map = kestrava::bench::WorldMap(&origin);
   kestrava::RandomSource random(20261216u);
-  // Warm-up with the fast sweep, whichever is counted: the states compared are the same.
-  for (int g = 0; g < warm; ++g) kestrava::SweepGeneration(map, random, kestrava::Switches{});
-  const std::int64_t pixels = CountedGenerations(sweep, map, random, counted);
+  // Warm-up with the fast sweep, whichever is counted: the states compared are the same. The
+  // fast count goes on with the warmed sweeper, so it builds no classes unless warm is 0.
+  const auto warmed = kestrava::MakeSweeper(kestrava::SweepKind::Fast);
+  for (int g = 0; g < warm; ++g) warmed->Sweep(map, random, kestrava::Switches{});
+  const auto plain = fast ? nullptr : kestrava::MakeSweeper(kestrava::SweepKind::Plain);
+  const std::int64_t pixels = CountedGenerations(fast ? *warmed : *plain, map, random, counted);
   std::uint32_t sum = 0;
   for (const std::uint8_t b : map.Bytes()) sum = sum * 31 + b;
   std::printf("%s: %lld faction pixels met, seed %u, raster checksum %08x\n", argv[1],

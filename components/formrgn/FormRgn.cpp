@@ -31,13 +31,13 @@ void TFormRgn::SetRegionServices(kestrava::RegionServices* services) {
 
 kestrava::FrameOffsets TFormRgn::CurrentFrameOffsets() const {
   const QWidget* top = window();
-  const QPoint control_pos = top == this ? QPoint() : mapTo(top, QPoint());
+  const QPoint controlPos = top == this ? QPoint() : mapTo(top, QPoint());
   return kestrava::ComputeFrameOffsets(top->frameGeometry().size(), top->geometry().size(),
-                                       control_pos);
+                                       controlPos);
 }
 
 void TFormRgn::BuildRegion() {
-  const kestrava::RegionHandle old_region = FRegion;
+  const kestrava::RegionHandle oldRegion = FRegion;
   FRegion = nullptr;
   try {
     FRegion = FServices->CreateRectRgn(0, 0, 0, 0);
@@ -45,10 +45,10 @@ void TFormRgn::BuildRegion() {
     AddRunsOfPicture();
   } catch (...) {
     if (FRegion != nullptr) FServices->DeleteObject(FRegion);
-    FRegion = old_region;
+    FRegion = oldRegion;
     throw;
   }
-  if (old_region != nullptr) FServices->DeleteObject(old_region);
+  if (oldRegion != nullptr) FServices->DeleteObject(oldRegion);
 }
 
 // Finds the maximal runs of non-transparent pixels in every row, row 0 and column 0 included,
@@ -60,18 +60,18 @@ void TFormRgn::AddRunsOfPicture() {
           ? picture
           : picture.convertToFormat(QImage::Format_RGB32);
   const int width = pixels.width();
-  const bool can_match = FTransparentColor <= 0xFFFFFFu;
+  const bool canMatch = FTransparentColor <= 0xFFFFFFu;
   for (int y = 0; y < pixels.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    const auto is_transparent = [&](int x) {
-      return can_match && PackedColour(row[x]) == FTransparentColor;
+    const auto isTransparent = [&](int x) {
+      return canMatch && PackedColour(row[x]) == FTransparentColor;
     };
     int x = 0;
     while (x < width) {
-      while (x < width && is_transparent(x)) ++x;
+      while (x < width && isTransparent(x)) ++x;
       if (x == width) break;
       const int first = x;
-      while (x < width && !is_transparent(x)) ++x;
+      while (x < width && !isTransparent(x)) ++x;
       AddRun(first, x, y);
     }
   }

@@ -2,11 +2,11 @@
 
 namespace kestrava {
 
-FrameOffsets ComputeFrameOffsets(QSize window_size, QSize client_size, QPoint control_pos) {
+FrameOffsets ComputeFrameOffsets(QSize windowSize, QSize clientSize, QPoint controlPos) {
   FrameOffsets offsets;
-  offsets.bw = (window_size.width() - client_size.width()) / 2;
-  offsets.bx = offsets.bw + control_pos.x();
-  offsets.by = control_pos.y() + (window_size.height() - client_size.height()) - offsets.bw;
+  offsets.bw = (windowSize.width() - clientSize.width()) / 2;
+  offsets.bx = offsets.bw + controlPos.x();
+  offsets.by = controlPos.y() + (windowSize.height() - clientSize.height()) - offsets.bw;
   return offsets;
 }
 

@@ -14,7 +14,7 @@ struct FrameOffsets {
   int by = 0;
 };
 
-// window_size includes the frame, client_size does not; control_pos is the control's Left, Top.
-FrameOffsets ComputeFrameOffsets(QSize window_size, QSize client_size, QPoint control_pos);
+// windowSize includes the frame, clientSize does not; controlPos is the control's Left, Top.
+FrameOffsets ComputeFrameOffsets(QSize windowSize, QSize clientSize, QPoint controlPos);
 
 }  // namespace kestrava

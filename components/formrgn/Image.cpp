@@ -11,8 +11,8 @@ void TImage::SetPicture(const QImage& picture) {
   update();
 }
 
-void TImage::SetAutoSize(bool auto_size) {
-  FAutoSize = auto_size;
+void TImage::SetAutoSize(bool autoSize) {
+  FAutoSize = autoSize;
   FitToPicture();
 }
 
@@ -21,8 +21,8 @@ void TImage::SetHint(const QString& hint) {
   UpdateToolTip();
 }
 
-void TImage::SetShowHint(bool show_hint) {
-  FShowHint = show_hint;
+void TImage::SetShowHint(bool showHint) {
+  FShowHint = showHint;
   UpdateToolTip();
 }
 

@@ -24,13 +24,13 @@ class TImage : public QWidget {
 
   // When true the control takes the picture's size, now and whenever the picture changes.
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool auto_size);
+  void SetAutoSize(bool autoSize);
 
   // The tool-tip text, shown only while ShowHint is true.
   QString Hint() const { return FHint; }
   void SetHint(const QString& hint);
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool show_hint);
+  void SetShowHint(bool showHint);
 
   QSize sizeHint() const override;
 

@@ -26,8 +26,8 @@ void QtRegionServices::DeleteObject(RegionHandle region) { delete region; }
 bool QtRegionServices::SetWindowRgn(QWidget* window, RegionHandle region, bool redraw) {
   if (window == nullptr || region == nullptr) return false;
   // Qt masks are in client coordinates; the region counts from the frame's corner.
-  const QPoint frame_corner = window->frameGeometry().topLeft() - window->geometry().topLeft();
-  QRegion mask = region->shape.translated(frame_corner);
+  const QPoint frameCorner = window->frameGeometry().topLeft() - window->geometry().topLeft();
+  QRegion mask = region->shape.translated(frameCorner);
   // Qt reads an empty mask as "no mask"; a pixel outside the window cuts everything away.
   if (mask.isEmpty()) mask = QRegion(-1, -1, 1, 1);
   window->setMask(mask);

@@ -37,39 +37,41 @@ class ReadingFiler : public Filer {
 class ComponentReader {
  public:
   ComponentReader(std::span<const std::uint8_t> stream, const ReadOptions& options)
-      : in_(stream),
-        registry_(options.registry ? *options.registry : ComponentRegistry::Global()),
-        skipUnregistered_(options.skipUnregisteredClasses) {}
+      : FIn(stream),
+        FRegistry(options.registry ? *options.registry : ComponentRegistry::Global()),
+        FSkipUnregistered(options.skipUnregisteredClasses),
+        FControls(options.controls) {}
 
   // Reads the signature and the root's class name; returns that name.
   std::string ReadHeader() {
-    const auto signature = in_.ReadBytes(value_code::kSignature.size(), "signature");
+    const auto signature = FIn.ReadBytes(value_code::kSignature.size(), "signature");
     if (!std::equal(signature.begin(), signature.end(), value_code::kSignature.begin())) {
-      in_.Fail("bad signature, not a TPF0 stream", 0);
+      FIn.Fail("bad signature, not a TPF0 stream", 0);
     }
-    rootClassOffset_ = in_.Position();
-    return in_.ReadName("class name");
+    FRootClassOffset = FIn.Position();
+    return FIn.ReadName("class name");
   }
-  std::size_t RootClassOffset() const { return rootClassOffset_; }
+  std::size_t RootClassOffset() const { return FRootClassOffset; }
 
   void ReadRootBody(QObject& root, bool knownClass) {
-    root_ = &root;
-    root.setObjectName(QString::fromStdString(in_.ReadName("object name")));
+    FRoot = &root;
+    root.setObjectName(QString::fromStdString(FIn.ReadName("object name")));
     if (knownClass) {
       ReadProperties(root);
     } else {
       SkipProperties();
     }
     ReadChildren(root, 1);
-    if (!in_.AtEnd()) in_.Fail("bytes after the end of the root object", in_.Position());
+    if (!FIn.AtEnd()) FIn.Fail("bytes after the end of the root object", FIn.Position());
   }
 
   [[noreturn]] void Fail(const std::string& what, std::size_t offset) const {
     throw DescriptionError(what, offset);
   }
 
-  const ComponentRegistry& Registry() const { return registry_; }
-  bool SkipUnregistered() const { return skipUnregistered_; }
+  const ComponentRegistry& Registry() const { return FRegistry; }
+  const ControlBinding* Controls() const { return FControls; }
+  bool SkipUnregistered() const { return FSkipUnregistered; }
 
  private:
   void ReadProperties(QObject& target) {
@@ -77,19 +79,19 @@ class ComponentReader {
     if (auto* custom = dynamic_cast<CustomStoredProperties*>(&target))
       custom->DefineProperties(filer);
     for (;;) {
-      const std::size_t at = in_.Position();
-      const std::string name = in_.ReadName("property name");
+      const std::size_t at = FIn.Position();
+      const std::string name = FIn.ReadName("property name");
       if (name.empty()) return;
       const auto custom =
           std::find_if(filer.properties.begin(), filer.properties.end(),
                        [&](const CustomProperty& p) { return SameName(p.name, name); });
       if (custom != filer.properties.end()) {
-        custom->reader(in_);
+        custom->reader(FIn);
         continue;
       }
-      const StoredValue value = in_.ReadValue();
+      const StoredValue value = FIn.ReadValue();
       try {
-        ApplyProperty(target, root_, name, value);
+        ApplyProperty(target, FRoot, name, value, FControls);
       } catch (const PropertyError& e) {
         Fail(e.what(), at);
       }
@@ -97,49 +99,50 @@ class ComponentReader {
   }
 
   void SkipProperties() {
-    while (!in_.ReadName("property name").empty()) in_.SkipValue();
+    while (!FIn.ReadName("property name").empty()) FIn.SkipValue();
   }
 
   void ReadChildren(QObject& parent, int depth) {
     for (;;) {
-      const std::size_t at = in_.Position();
-      const std::string className = in_.ReadName("class name");
+      const std::size_t at = FIn.Position();
+      const std::string className = FIn.ReadName("class name");
       if (className.empty()) return;
       if (depth >= kMaxDepth) Fail("components nested too deeply", at);
-      const QMetaObject* meta = registry_.Find(className);
-      if (!meta && !skipUnregistered_) Fail("unknown class " + className, at);
+      const QMetaObject* meta = FRegistry.Find(className);
+      if (!meta && !FSkipUnregistered) Fail("unknown class " + className, at);
       if (!meta) {
         SkipObjectBody(depth);
         continue;
       }
       QObject* child = nullptr;
       try {
-        child = ComponentRegistry::Create(*meta, &parent);
+        child = ComponentRegistry::Create(*meta, &parent, FControls);
       } catch (const StreamingError& e) {
         Fail(e.what(), at);
       }
-      child->setObjectName(QString::fromStdString(in_.ReadName("object name")));
+      child->setObjectName(QString::fromStdString(FIn.ReadName("object name")));
       ReadProperties(*child);
       ReadChildren(*child, depth + 1);
     }
   }
 
   void SkipObjectBody(int depth) {
-    in_.ReadName("object name");
+    FIn.ReadName("object name");
     SkipProperties();
     for (;;) {
-      const std::size_t at = in_.Position();
-      if (in_.ReadName("class name").empty()) return;
+      const std::size_t at = FIn.Position();
+      if (FIn.ReadName("class name").empty()) return;
       if (depth + 1 >= kMaxDepth) Fail("components nested too deeply", at);
       SkipObjectBody(depth + 1);
     }
   }
 
-  StreamReader in_;
-  const ComponentRegistry& registry_;
-  bool skipUnregistered_;
-  QObject* root_ = nullptr;
-  std::size_t rootClassOffset_ = 0;
+  StreamReader FIn;
+  const ComponentRegistry& FRegistry;
+  bool FSkipUnregistered;
+  const ControlBinding* FControls;
+  QObject* FRoot = nullptr;
+  std::size_t FRootClassOffset = 0;
 };
 
 }  // namespace
@@ -170,7 +173,7 @@ std::unique_ptr<QObject> ReadRootComponent(std::span<const std::uint8_t> stream,
   std::unique_ptr<QObject> root;
   if (meta) {
     try {
-      root.reset(ComponentRegistry::Create(*meta, nullptr));
+      root.reset(ComponentRegistry::Create(*meta, nullptr, reader.Controls()));
     } catch (const StreamingError& e) {
       reader.Fail(e.what(), reader.RootClassOffset());
     }
@@ -184,8 +187,7 @@ std::unique_ptr<QObject> ReadRootComponent(std::span<const std::uint8_t> stream,
 }
 
 void ReadComponentResource(QObject& root, const ReadOptions& options) {
-  const QString name = StoredClassName(root);
-  ReadComponent(LoadResource(kRawDataResource, name.toStdString()), root, options);
+  ReadComponent(AsBytes(LoadDescription(StoredClassName(root))), root, options);
 }
 
 }  // namespace kestrava

@@ -9,6 +9,8 @@
 
 namespace kestrava {
 
+class ControlBinding;
+
 struct ReadOptions {
   // The classes the description may name; the global registry when null.
   const ComponentRegistry* registry = nullptr;
@@ -16,6 +18,8 @@ struct ReadOptions {
   // object is stepped over together with everything it holds, so a reader that knows only
   // TResData can still find the embedded data of a window whose controls it cannot create.
   bool skipUnregisteredClasses = false;
+  // How controls are made and bound; without it, a control class in the description is refused.
+  const ControlBinding* controls = nullptr;
 };
 
 // Stands in for a root object whose class the reader was not given; keeps the stored class name,
@@ -23,11 +27,11 @@ struct ReadOptions {
 class StandInRoot : public QObject {
   Q_OBJECT
  public:
-  explicit StandInRoot(QString storedClassName) : storedClassName_(std::move(storedClassName)) {}
-  const QString& StoredClassName() const { return storedClassName_; }
+  explicit StandInRoot(QString storedClassName) : FStoredClassName(std::move(storedClassName)) {}
+  const QString& StoredClassName() const { return FStoredClassName; }
 
  private:
-  QString storedClassName_;
+  QString FStoredClassName;
 };
 
 // Reads a whole stored description into root: the stream's root object must be of root's class;
@@ -42,7 +46,8 @@ void ReadComponent(std::span<const std::uint8_t> stream, QObject& root,
 std::unique_ptr<QObject> ReadRootComponent(std::span<const std::uint8_t> stream,
                                            const ReadOptions& options = {});
 
-// Reads root from the raw-data resource named after its class, as a window builds itself.
+// Reads root from the stored description named after its class among the program's embedded
+// descriptions (Resources.h), as a window builds itself.
 void ReadComponentResource(QObject& root, const ReadOptions& options = {});
 
 // The class name under which root's description is stored.

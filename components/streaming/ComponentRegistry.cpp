@@ -1,8 +1,8 @@
 #include "ComponentRegistry.h"
 
 #include <QMetaMethod>
-#include <QWidget>
 
+#include "ControlBinding.h"
 #include "NameMatch.h"
 #include "StreamingError.h"
 
@@ -46,27 +46,26 @@ void ComponentRegistry::Register(const QMetaObject& meta) {
     if (known == &meta) return;
     throw StreamingError(std::string("two component classes are named ") + meta.className());
   }
-  classes_.push_back(&meta);
+  FClasses.push_back(&meta);
 }
 
 const QMetaObject* ComponentRegistry::Find(std::string_view className) const {
-  for (const QMetaObject* meta : classes_) {
+  for (const QMetaObject* meta : FClasses) {
     if (SameName(meta->className(), className)) return meta;
   }
   return nullptr;
 }
 
-QObject* ComponentRegistry::Create(const QMetaObject& meta, QObject* parent) {
+QObject* ComponentRegistry::Create(const QMetaObject& meta, QObject* parent,
+                                   const ControlBinding* controls) {
   const OwnerKind kind = OwnerKindOfClass(meta);
   QObject* created = nullptr;
   if (kind == OwnerKind::Widget) {
-    // No owner at all makes a top-level window.
-    QWidget* owner = qobject_cast<QWidget*>(parent);
-    if (parent && !owner) {
+    if (!controls) {
       throw StreamingError(std::string(meta.className()) +
-                           " is a control and needs a form to own it");
+                           " is a control, and this reader makes no controls");
     }
-    created = meta.newInstance(Q_ARG(QWidget*, owner));
+    created = controls->CreateControl(meta, parent);
   } else if (kind == OwnerKind::Object) {
     created = meta.newInstance(Q_ARG(QObject*, parent));
   }

@@ -6,6 +6,8 @@
 
 namespace kestrava {
 
+class ControlBinding;
+
 // The component classes a description may name, found by class name without regard to case.
 // Component classes keep their stored names (TImage, TResData, ...) and so live in the global
 // namespace: the stream stores QMetaObject::className() as it stands.
@@ -26,12 +28,13 @@ class ComponentRegistry {
 
   const QMetaObject* Find(std::string_view className) const;
 
-  // Creates an instance owned by parent (a control without parent is a top-level window);
-  // throws StreamingError if a control is given an owner that is not a widget.
-  static QObject* Create(const QMetaObject& meta, QObject* parent);
+  // Creates an instance owned by parent (a control without parent is a top-level window).
+  // Controls are made by controls; throws StreamingError for a control without one, or given
+  // an owner that is not a widget.
+  static QObject* Create(const QMetaObject& meta, QObject* parent, const ControlBinding* controls);
 
  private:
-  std::vector<const QMetaObject*> classes_;
+  std::vector<const QMetaObject*> FClasses;
 };
 
 template <class T>

@@ -14,9 +14,9 @@ namespace {
 
 class WritingFiler : public Filer {
  public:
-  explicit WritingFiler(StreamWriter& out) : out_(out) {}
+  explicit WritingFiler(StreamWriter& out) : FOut(out) {}
   bool IsReading() const override { return false; }
-  QString ResolvePath(const QString& fileName) const override { return out_.ResolvePath(fileName); }
+  QString ResolvePath(const QString& fileName) const override { return FOut.ResolvePath(fileName); }
   void DefineProperty(std::string_view name, std::function<void(StreamReader&)>,
                       std::function<void(StreamWriter&)> writer, bool hasData) override {
     properties.push_back({std::string(name), std::move(writer), hasData});
@@ -30,7 +30,7 @@ class WritingFiler : public Filer {
   std::vector<Defined> properties;
 
  private:
-  StreamWriter& out_;
+  StreamWriter& FOut;
 };
 
 std::string Where(const ObjectDescription& object, int line) {
@@ -39,37 +39,37 @@ std::string Where(const ObjectDescription& object, int line) {
 
 class DescriptionEncoder {
  public:
-  explicit DescriptionEncoder(const WriteOptions& options) : out_(options.baseDirectory) {
+  explicit DescriptionEncoder(const WriteOptions& options) : FOut(options.baseDirectory) {
     static const ComponentRegistry none;
-    registry_ = options.registry ? options.registry : &none;
+    FRegistry = options.registry ? options.registry : &none;
   }
 
   void WriteObject(const ObjectDescription& object) {
     if (object.className.empty())
       throw StreamingError(Where(object, object.line) + ": no class name");
-    out_.WriteName(object.className);
-    out_.WriteName(object.name);
+    FOut.WriteName(object.className);
+    FOut.WriteName(object.name);
     for (const PropertyDescription& p : object.properties) {
       if (p.name.empty()) throw StreamingError(Where(object, p.line) + ": empty property name");
-      out_.WriteName(p.name);
-      out_.WriteValue(p.value);
+      FOut.WriteName(p.name);
+      FOut.WriteValue(p.value);
     }
     WriteCustomProperties(object);
-    out_.WriteByte(value_code::kNull);
+    FOut.WriteByte(value_code::kNull);
     for (const ObjectDescription& child : object.children) WriteObject(child);
-    out_.WriteByte(value_code::kNull);
+    FOut.WriteByte(value_code::kNull);
   }
 
-  WrittenDescription Finish() { return {out_.TakeBytes(), out_.FilesAskedFor()}; }
-  StreamWriter& Out() { return out_; }
+  WrittenDescription Finish() { return {FOut.TakeBytes(), FOut.FilesAskedFor()}; }
+  StreamWriter& Out() { return FOut; }
 
  private:
   void WriteCustomProperties(const ObjectDescription& object) {
-    const QMetaObject* meta = registry_->Find(object.className);
+    const QMetaObject* meta = FRegistry->Find(object.className);
     if (!meta) return;
     std::unique_ptr<QObject> instance;
     try {
-      instance.reset(ComponentRegistry::Create(*meta, nullptr));
+      instance.reset(ComponentRegistry::Create(*meta, nullptr, nullptr));
     } catch (const StreamingError& e) {
       throw StreamingError(Where(object, object.line) + ": " + e.what());
     }
@@ -82,7 +82,7 @@ class DescriptionEncoder {
     }
     auto* custom = dynamic_cast<CustomStoredProperties*>(instance.get());
     if (!custom) return;
-    WritingFiler filer(out_);
+    WritingFiler filer(FOut);
     custom->DefineProperties(filer);
     for (const auto& defined : filer.properties) {
       for (const PropertyDescription& p : object.properties) {
@@ -92,17 +92,17 @@ class DescriptionEncoder {
         }
       }
       if (!defined.hasData) continue;
-      out_.WriteName(defined.name);
+      FOut.WriteName(defined.name);
       try {
-        defined.writer(out_);
+        defined.writer(FOut);
       } catch (const StreamingError& e) {
         throw StreamingError(Where(object, object.line) + ": " + e.what());
       }
     }
   }
 
-  StreamWriter out_;
-  const ComponentRegistry* registry_;
+  StreamWriter FOut;
+  const ComponentRegistry* FRegistry;
 };
 
 }  // namespace

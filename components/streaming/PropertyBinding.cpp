@@ -1,24 +1,13 @@
 #include "PropertyBinding.h"
 
-#include <QFont>
-#include <QImage>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QWidget>
 
+#include "ControlBinding.h"
 #include "NameMatch.h"
 
 namespace kestrava {
 namespace {
-
-std::string Describe(const QObject& target, std::string_view name) {
-  return std::string(target.metaObject()->className()) + " " + target.objectName().toStdString() +
-         ": property " + std::string(name);
-}
-
-[[noreturn]] void Refuse(const QObject& target, std::string_view name, const std::string& why) {
-  throw PropertyError(Describe(target, name) + " " + why);
-}
 
 bool IsNumeric(int typeId) {
   switch (typeId) {
@@ -39,7 +28,8 @@ bool IsNumeric(int typeId) {
 }
 
 // The stored value as the property's type, or an invalid QVariant if the kinds do not match.
-QVariant Convert(const QObject& target, const QMetaProperty& property, const StoredValue& value) {
+QVariant Convert(const QObject& target, const QMetaProperty& property, const StoredValue& value,
+                 const ControlBinding* controls) {
   const int typeId = property.metaType().id();
   if (const auto* i = std::get_if<std::int32_t>(&value)) {
     if (property.isEnumType()) {
@@ -73,34 +63,24 @@ QVariant Convert(const QObject& target, const QMetaProperty& property, const Sto
   if (typeId == QMetaType::QByteArray) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
   }
-  if (typeId == QMetaType::QImage) {
-    QImage picture;
-    if (!bytes.empty() && !picture.loadFromData(bytes.data(), int(bytes.size()))) {
-      Refuse(target, property.name(), "holds a picture that cannot be decoded");
-    }
-    return picture;
-  }
-  return {};
+  return controls ? controls->ConvertBytes(target, property.name(), property.metaType(), bytes)
+                  : QVariant();
 }
 
-const char* KindName(const StoredValue& value) {
-  static constexpr const char* names[] = {"an integer", "a boolean", "a text", "an identifier",
-                                          "binary data"};
-  return names[value.index()];
-}
-
-bool SetQProperty(QObject& target, std::string_view name, const StoredValue& value) {
+bool SetQProperty(QObject& target, std::string_view name, const StoredValue& value,
+                  const ControlBinding* controls) {
   const QMetaObject* meta = target.metaObject();
   for (int i = 0; i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
     if (property.name() != name) continue;
-    if (!property.isWritable()) Refuse(target, name, "is read-only");
-    const QVariant converted = Convert(target, property, value);
+    if (!property.isWritable()) RefuseProperty(target, name, "is read-only");
+    const QVariant converted = Convert(target, property, value, controls);
     if (!converted.isValid()) {
-      Refuse(target, name,
-             std::string("of type ") + property.typeName() + " cannot take " + KindName(value));
+      RefuseProperty(
+          target, name,
+          std::string("of type ") + property.typeName() + " cannot take " + KindName(value));
     }
-    if (!property.write(&target, converted)) Refuse(target, name, "refused the value");
+    if (!property.write(&target, converted)) RefuseProperty(target, name, "refused the value");
     return true;
   }
   return false;
@@ -113,8 +93,9 @@ bool BindEvent(QObject& target, QObject* root, std::string_view name, const Stor
     if (signal.methodType() != QMetaMethod::Signal || !SameName(signal.name().toStdString(), name))
       continue;
     const auto* handler = std::get_if<Identifier>(&value);
-    if (!handler) Refuse(target, name, "is an event and needs a handler name");
-    if (!root) Refuse(target, name, "is an event, but there is no form to hold its handler");
+    if (!handler) RefuseProperty(target, name, "is an event and needs a handler name");
+    if (!root)
+      RefuseProperty(target, name, "is an event, but there is no form to hold its handler");
     const QMetaObject* rootMeta = root->metaObject();
     for (int j = 0; j < rootMeta->methodCount(); ++j) {
       const QMetaMethod slot = rootMeta->method(j);
@@ -124,79 +105,38 @@ bool BindEvent(QObject& target, QObject* root, std::string_view name, const Stor
         continue;
       }
       if (!QObject::connect(&target, signal, root, slot, Qt::DirectConnection)) {
-        Refuse(target, name, "cannot be connected to " + handler->name);
+        RefuseProperty(target, name, "cannot be connected to " + handler->name);
       }
       return true;
     }
-    Refuse(target, name,
-           "names handler " + handler->name + ", which " + rootMeta->className() +
-               " does not have with the parameters of " + signal.methodSignature().toStdString());
-  }
-  return false;
-}
-
-bool SetWidgetProperty(QWidget& widget, std::string_view name, const StoredValue& value) {
-  const auto* number = std::get_if<std::int32_t>(&value);
-  const auto* text = std::get_if<std::string>(&value);
-  const auto needs = [&](bool ok, const char* kind) {
-    if (!ok) Refuse(widget, name, std::string("needs ") + kind + ", not " + KindName(value));
-  };
-  const auto is = [&](std::string_view n) { return SameName(name, n); };
-  if (is("Left") || is("Top") || is("Width") || is("Height") || is("ClientWidth") ||
-      is("ClientHeight") || is("Font.Height")) {
-    needs(number != nullptr, "an integer");
-    const int v = *number;
-    if (v < 0 && !is("Left") && !is("Top") && !is("Font.Height")) {
-      Refuse(widget, name, "cannot be negative");
-    }
-    if (is("Left")) widget.move(v, widget.y());
-    if (is("Top")) widget.move(widget.x(), v);
-    if (is("Width")) widget.resize(v, widget.height());
-    if (is("Height")) widget.resize(widget.width(), v);
-    if (is("ClientWidth")) widget.setFixedWidth(v);
-    if (is("ClientHeight")) widget.setFixedHeight(v);
-    if (is("Font.Height")) {
-      if (v == 0) Refuse(widget, name, "cannot be 0");
-      QFont font = widget.font();
-      // A negative height is the character height without internal leading, i.e. pixels.
-      if (v < 0)
-        font.setPixelSize(-v);
-      else
-        font.setPixelSize(v);
-      widget.setFont(font);
-    }
-    return true;
-  }
-  if (is("Caption") || is("Hint") || is("Font.Name")) {
-    needs(text != nullptr, "a text");
-    const QString s = QString::fromStdString(*text);
-    if (is("Caption")) widget.setWindowTitle(s);
-    if (is("Hint")) widget.setToolTip(s);
-    if (is("Font.Name")) {
-      // Named first; families the widget already falls back on stay behind it.
-      QFont font = widget.font();
-      QStringList families = font.families();
-      families.removeAll(s);
-      families.prepend(s);
-      font.setFamilies(families);
-      widget.setFont(font);
-    }
-    return true;
+    RefuseProperty(target, name,
+                   "names handler " + handler->name + ", which " + rootMeta->className() +
+                       " does not have with the parameters of " +
+                       signal.methodSignature().toStdString());
   }
   return false;
 }
 
 }  // namespace
 
-void ApplyProperty(QObject& target, QObject* root, std::string_view name,
-                   const StoredValue& value) {
-  if (SetQProperty(target, name, value)) return;
+void RefuseProperty(const QObject& target, std::string_view name, const std::string& why) {
+  throw PropertyError(std::string(target.metaObject()->className()) + " " +
+                      target.objectName().toStdString() + ": property " + std::string(name) + " " +
+                      why);
+}
+
+const char* KindName(const StoredValue& value) {
+  static constexpr const char* names[] = {"an integer", "a boolean", "a text", "an identifier",
+                                          "binary data"};
+  return names[value.index()];
+}
+
+void ApplyProperty(QObject& target, QObject* root, std::string_view name, const StoredValue& value,
+                   const ControlBinding* controls) {
+  if (SetQProperty(target, name, value, controls)) return;
   if (BindEvent(target, root, name, value)) return;
-  if (auto* widget = qobject_cast<QWidget*>(&target);
-      widget && SetWidgetProperty(*widget, name, value)) {
-    return;
-  }
-  Refuse(target, name, "is unknown");
+  if (controls && controls->ApplyControlProperty(target, name, value)) return;
+  RefuseProperty(target, name, "is unknown");
 }
 
 }  // namespace kestrava

@@ -1,6 +1,7 @@
 #include "ResData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <limits>
 
 #include "ComponentReader.h"
@@ -21,8 +22,11 @@ void TResData::DefineProperties(kestrava::Filer& filer) {
       [this](kestrava::StreamWriter& w) { WriteData(w); }, HasData(filer));
 }
 
+// Only a file counts: an empty name resolves to the base folder, and a folder has no bytes to
+// store, so both write no Data, as a missing file does.
 bool TResData::HasData(kestrava::Filer& filer) const {
-  return filer.IsReading() || QFile::exists(filer.ResolvePath(FFileName));
+  if (filer.IsReading()) return true;
+  return !FFileName.isEmpty() && QFileInfo(filer.ResolvePath(FFileName)).isFile();
 }
 
 void TResData::ReadData(kestrava::StreamReader& reader) {
@@ -69,16 +73,22 @@ std::unique_ptr<QBuffer> TResData::GetStream() const {
     throw StreamingError("TResData " + objectName().toStdString() +
                          " has no owner, so there is no stored description to take its data from");
   }
-  const std::string resource = kestrava::StoredClassName(*owner).toStdString();
-  const auto description = kestrava::LoadResource(kestrava::kRawDataResource, resource);
-  const auto end = static_cast<std::size_t>(FPosition) + static_cast<std::size_t>(FSize);
-  if (end > description.size()) {
+  const QString path = kestrava::DescriptionPath(kestrava::StoredClassName(*owner));
+  QFile description(path);
+  if (!description.open(QIODevice::ReadOnly)) {
+    throw StreamingError("cannot read " + path.toStdString() + ": " +
+                         description.errorString().toStdString());
+  }
+  const qint64 end = qint64{FPosition} + qint64{FSize};
+  QByteArray bytes;
+  if (end <= description.size() && description.seek(FPosition)) bytes = description.read(FSize);
+  if (bytes.size() != FSize) {
     throw StreamingError("TResData " + objectName().toStdString() + ": data at " +
                          std::to_string(FPosition) + " (" + std::to_string(FSize) +
-                         " bytes) lies outside resource " + resource);
+                         " bytes) lies outside " + path.toStdString());
   }
   auto stream = std::make_unique<QBuffer>();
-  stream->setData(reinterpret_cast<const char*>(description.data()) + FPosition, FSize);
+  stream->setData(bytes);
   stream->open(QIODevice::ReadWrite);
   return stream;
 }

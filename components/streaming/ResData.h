@@ -32,14 +32,15 @@ class TResData : public QObject, public kestrava::CustomStoredProperties {
   std::int32_t Size() const { return FSize; }
   std::int32_t Position() const { return FPosition; }
 
-  // Always stored when reading; when writing, only if the file named by FileName exists.
+  // Always stored when reading; when writing, only if FileName names an existing file (not a
+  // folder).
   bool HasData(kestrava::Filer& filer) const;
   void ReadData(kestrava::StreamReader& reader);
   void WriteData(kestrava::StreamWriter& writer);
 
   // A new stream holding exactly the Size() data bytes, positioned at 0; the caller owns it.
-  // Each call reads the owner's embedded description again. Throws kestrava::StreamingError
-  // without an owner or without the owner's description.
+  // Each call reads the owner's embedded description (named after the owner's class) again.
+  // Throws kestrava::StreamingError without an owner or without the owner's description.
   std::unique_ptr<QBuffer> GetStream() const;
 
   void DefineProperties(kestrava::Filer& filer) override;

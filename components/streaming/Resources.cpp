@@ -1,57 +1,42 @@
 #include "Resources.h"
 
-#include <mutex>
-#include <string>
-#include <vector>
+#include <QDir>
+#include <QFile>
 
 #include "NameMatch.h"
 #include "StreamingError.h"
 
 namespace kestrava {
-namespace {
 
-struct Resource {
-  int type;
-  std::string name;
-  std::span<const std::uint8_t> bytes;
-};
-
-// Filled by static initialisers of the embedded resources, so built on first use.
-struct ResourceTable {
-  std::mutex mutex;
-  std::vector<Resource> resources;
-};
-
-ResourceTable& Table() {
-  static ResourceTable table;
-  return table;
-}
-
-}  // namespace
-
-void RegisterResource(int type, std::string_view name, std::span<const std::uint8_t> bytes) {
-  if (FindResource(type, name)) {
-    throw StreamingError("resource " + std::string(name) + " of type " + std::to_string(type) +
-                         " is embedded twice");
+QString FindDescription(const QString& className) {
+  const std::string wanted = className.toStdString();
+  QStringList folders = QDir::searchPaths(QString::fromLatin1(kDescriptionSearchPrefix));
+  folders.prepend(QString::fromLatin1(kEmbeddedDescriptions));
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files)) {
+      if (SameName(entry.toStdString(), wanted)) return dir.filePath(entry);
+    }
   }
-  ResourceTable& table = Table();
-  const std::lock_guard lock(table.mutex);
-  table.resources.push_back({type, std::string(name), bytes});
+  return {};
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(int type, std::string_view name) {
-  ResourceTable& table = Table();
-  const std::lock_guard lock(table.mutex);
-  for (const Resource& r : table.resources) {
-    if (r.type == type && SameName(r.name, name)) return r.bytes;
+QString DescriptionPath(const QString& className) {
+  QString path = FindDescription(className);
+  if (path.isEmpty()) {
+    throw StreamingError("the program holds no stored description of " + className.toStdString());
   }
-  return std::nullopt;
+  return path;
 }
 
-std::span<const std::uint8_t> LoadResource(int type, std::string_view name) {
-  if (auto bytes = FindResource(type, name)) return *bytes;
-  throw StreamingError("the program holds no resource " + std::string(name) + " of type " +
-                       std::to_string(type));
+QByteArray LoadDescription(const QString& className) {
+  const QString path = DescriptionPath(className);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw StreamingError("cannot read " + path.toStdString() + ": " +
+                         file.errorString().toStdString());
+  }
+  return file.readAll();
 }
 
 }  // namespace kestrava

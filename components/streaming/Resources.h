@@ -1,23 +1,34 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string_view>
 
 namespace kestrava {
 
-// Resource type of raw data, under which stored window descriptions are kept.
-inline constexpr int kRawDataResource = 10;
+// Stored window descriptions travel inside the program as Qt resources, one file per root class
+// in this folder (the build's kestrava_embed_description puts them there), uncompressed so that
+// reading a part of one copies only that part.
+inline constexpr char kEmbeddedDescriptions[] = ":/kestrava/descriptions";
 
-// The program's own resources: byte blocks embedded at link time, found by type and by name
-// without regard to case. The bytes must outlive the program (they are static data).
-// Registering a type and name twice throws StreamingError.
-void RegisterResource(int type, std::string_view name, std::span<const std::uint8_t> bytes);
+// Further folders searched after the embedded one, as a QDir search path of this prefix: a test
+// adds a folder of descriptions it wrote with QDir::addSearchPath.
+inline constexpr char kDescriptionSearchPrefix[] = "kestrava-descriptions";
 
-std::optional<std::span<const std::uint8_t>> FindResource(int type, std::string_view name);
+// The path of the description of class className, matched without regard to case; empty if the
+// program holds none.
+QString FindDescription(const QString& className);
 
-// As FindResource; throws StreamingError naming the resource if there is none.
-std::span<const std::uint8_t> LoadResource(int type, std::string_view name);
+// As FindDescription; throws StreamingError naming the class if there is none.
+QString DescriptionPath(const QString& className);
+
+// The whole description; throws StreamingError if there is none or it cannot be read.
+QByteArray LoadDescription(const QString& className);
+
+inline std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+          static_cast<std::size_t>(bytes.size())};
+}
 
 }  // namespace kestrava

@@ -13,27 +13,27 @@ void StreamReader::Need(std::size_t count, const char* what) const {
   if (count > Remaining()) {
     Fail(std::string("truncated ") + what + " (" + std::to_string(count) + " bytes needed, " +
              std::to_string(Remaining()) + " left)",
-         position_);
+         FPosition);
   }
 }
 
 std::uint8_t StreamReader::ReadByte(const char* what) {
   Need(1, what);
-  return bytes_[position_++];
+  return FBytes[FPosition++];
 }
 
 std::int32_t StreamReader::ReadInt32(const char* what) {
   Need(4, what);
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | bytes_[position_ + i];
-  position_ += 4;
+  for (int i = 3; i >= 0; --i) v = v << 8 | FBytes[FPosition + i];
+  FPosition += 4;
   return static_cast<std::int32_t>(v);
 }
 
 std::span<const std::uint8_t> StreamReader::ReadBytes(std::size_t count, const char* what) {
   Need(count, what);
-  const auto span = bytes_.subspan(position_, count);
-  position_ += count;
+  const auto span = FBytes.subspan(FPosition, count);
+  FPosition += count;
   return span;
 }
 
@@ -45,11 +45,11 @@ std::string StreamReader::ReadName(const char* what) {
 
 void StreamReader::Skip(std::size_t count, const char* what) {
   Need(count, what);
-  position_ += count;
+  FPosition += count;
 }
 
 std::size_t StreamReader::ReadLength(const char* what) {
-  const std::size_t at = position_;
+  const std::size_t at = FPosition;
   const std::int32_t length = ReadInt32(what);
   if (length < 0)
     Fail(std::string("negative length ") + std::to_string(length) + " of " + what, at);
@@ -63,7 +63,7 @@ std::size_t StreamReader::ReadLength(const char* what) {
 
 StoredValue StreamReader::ReadValue() {
   namespace code = value_code;
-  const std::size_t at = position_;
+  const std::size_t at = FPosition;
   switch (const std::uint8_t c = ReadByte("value code")) {
     case code::kInt8:
       return std::int32_t{static_cast<std::int8_t>(ReadByte("integer"))};
@@ -96,7 +96,7 @@ StoredValue StreamReader::ReadValue() {
 
 void StreamReader::SkipValue() {
   namespace code = value_code;
-  const std::size_t at = position_;
+  const std::size_t at = FPosition;
   switch (const std::uint8_t c = ReadByte("value code")) {
     case code::kInt8:
       return Skip(1, "integer");

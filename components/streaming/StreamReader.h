@@ -13,13 +13,13 @@ namespace kestrava {
 // the buffer and a short read raises DescriptionError naming what was being read.
 class StreamReader {
  public:
-  explicit StreamReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit StreamReader(std::span<const std::uint8_t> bytes) : FBytes(bytes) {}
 
   // Offset of the next byte from the start of the description.
-  std::size_t Position() const { return position_; }
-  std::size_t Size() const { return bytes_.size(); }
-  std::size_t Remaining() const { return bytes_.size() - position_; }
-  bool AtEnd() const { return position_ == bytes_.size(); }
+  std::size_t Position() const { return FPosition; }
+  std::size_t Size() const { return FBytes.size(); }
+  std::size_t Remaining() const { return FBytes.size() - FPosition; }
+  bool AtEnd() const { return FPosition == FBytes.size(); }
 
   std::uint8_t ReadByte(const char* what);
   std::int32_t ReadInt32(const char* what);
@@ -39,8 +39,8 @@ class StreamReader {
   void Need(std::size_t count, const char* what) const;
   std::size_t ReadLength(const char* what);
 
-  std::span<const std::uint8_t> bytes_;
-  std::size_t position_ = 0;
+  std::span<const std::uint8_t> FBytes;
+  std::size_t FPosition = 0;
 };
 
 }  // namespace kestrava

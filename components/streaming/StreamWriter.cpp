@@ -20,11 +20,11 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void StreamWriter::WriteInt32(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  for (int i = 0; i < 4; ++i) FBytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 void StreamWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
-  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  FBytes.insert(FBytes.end(), bytes.begin(), bytes.end());
 }
 
 void StreamWriter::WriteName(std::string_view name) {
@@ -33,7 +33,7 @@ void StreamWriter::WriteName(std::string_view name) {
         "name longer than 255 bytes cannot be stored: " + std::string(name.substr(0, 40)) + "...");
   }
   WriteByte(static_cast<std::uint8_t>(name.size()));
-  bytes_.insert(bytes_.end(), name.begin(), name.end());
+  FBytes.insert(FBytes.end(), name.begin(), name.end());
 }
 
 void StreamWriter::WriteValue(const StoredValue& value) {
@@ -66,7 +66,7 @@ void StreamWriter::WriteValue(const StoredValue& value) {
                      WriteName(text);
                    } else {
                      writeLong(code::kLString, text.size(), "string");
-                     bytes_.insert(bytes_.end(), text.begin(), text.end());
+                     FBytes.insert(FBytes.end(), text.begin(), text.end());
                    }
                  },
                  [&](const Identifier& ident) {
@@ -83,8 +83,8 @@ void StreamWriter::WriteValue(const StoredValue& value) {
 
 QString StreamWriter::ResolvePath(const QString& fileName) {
   const QString path =
-      baseDirectory_.isEmpty() ? fileName : QDir(baseDirectory_).absoluteFilePath(fileName);
-  filesAskedFor_.append(path);
+      FBaseDirectory.isEmpty() ? fileName : QDir(FBaseDirectory).absoluteFilePath(fileName);
+  FFilesAskedFor.append(path);
   return path;
 }
 

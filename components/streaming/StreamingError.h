@@ -17,12 +17,12 @@ class StreamingError : public std::runtime_error {
 class DescriptionError : public StreamingError {
  public:
   DescriptionError(const std::string& what, std::size_t offset)
-      : StreamingError(what + " at offset " + std::to_string(offset)), offset_(offset) {}
+      : StreamingError(what + " at offset " + std::to_string(offset)), FOffset(offset) {}
 
-  std::size_t Offset() const { return offset_; }
+  std::size_t Offset() const { return FOffset; }
 
  private:
-  std::size_t offset_;
+  std::size_t FOffset;
 };
 
 }  // namespace kestrava

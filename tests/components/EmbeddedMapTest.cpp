@@ -24,12 +24,10 @@ TEST(EmbeddedMapTest, GivesTheBytesOfTheMapFileTheDescriptionNamed) {
 }
 
 TEST(EmbeddedMapTest, EmbedsTheCompiledStreamAsTForm1) {
-  const auto resource = FindResource(kRawDataResource, "TForm1");
-  ASSERT_TRUE(resource);
+  // Inside the program, not a loose file, and found by the class name the reader asks for.
+  EXPECT_TRUE(FindDescription("TForm1").startsWith(kEmbeddedDescriptions));
   const QByteArray compiled = FileContents(KESTRAVA_TEST_STREAM);
-  EXPECT_EQ(
-      QByteArray(reinterpret_cast<const char*>(resource->data()), qsizetype(resource->size())),
-      compiled);
+  EXPECT_EQ(LoadDescription("TForm1"), compiled);
   EXPECT_TRUE(compiled.startsWith("TPF0"));
 }
 

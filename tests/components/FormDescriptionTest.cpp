@@ -7,6 +7,7 @@
 
 #include "DescriptionText.h"
 #include "EmbeddedMap.h"
+#include "FactionControls.h"
 #include "Legend.h"
 
 namespace kestrava {
@@ -45,7 +46,8 @@ TEST_F(FormDescriptionTest, FactionPanelFollowsTheFactionTable) {
   for (const Faction& f : kFactions) {
     SCOPED_TRACE(f.number);
     const std::int32_t top = 40 + 24 * (f.number - 1);
-    const std::string box(f.censusBox), check(f.checkBox);
+    const std::string box(kFactionControls[f.number - 1].censusBox);
+    const std::string check(kFactionControls[f.number - 1].checkBox);
     EXPECT_EQ(Control(box).className, "TEdit");
     EXPECT_EQ(Property(box, "Top"), StoredValue(top));
     EXPECT_EQ(Property(box, "Left"), StoredValue(std::int32_t{772}));

@@ -2,6 +2,7 @@
 // when it is read, and copies them out of the embedded description on demand.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 #include "ResData.h"
 #include "Resources.h"
 #include "StreamingError.h"
+#include "TestDescriptions.h"
 
 namespace kestrava {
 namespace {
@@ -27,13 +29,13 @@ std::vector<std::uint8_t> Compile(const ObjectDescription& form, const QString& 
   return WriteDescription(form, {&storing, baseDirectory}).stream;
 }
 
-// Embeds the stream as the resource named after the form class, as the build does; the bytes are
-// kept for the rest of the run, as embedded ones are.
+// Embeds the stream as the description named after the form class, as the build does; the bytes
+// are kept for the rest of the run.
 std::span<const std::uint8_t> Embed(const std::string& formClass,
                                     std::vector<std::uint8_t> stream) {
   static std::vector<std::vector<std::uint8_t>> kept;
   kept.push_back(std::move(stream));
-  RegisterResource(kRawDataResource, formClass, kept.back());
+  AddTestDescription(formClass, kept.back());
   return kept.back();
 }
 
@@ -108,14 +110,29 @@ TEST_F(ResDataTest, EachStreamIsNewAndIndependent) {
   EXPECT_EQ(second->readAll(), FileBytes());
 }
 
-TEST_F(ResDataTest, MissingFileStoresNoDataAndReadsBackEmpty) {
-  const TResData& data = EmbedAndRead("TDataFormC", "NoSuchMap.bmp");
-  const std::string text(stream_.begin(), stream_.end());
-  EXPECT_EQ(text.find(kDataEntry.substr(0, 5)), std::string::npos);
-  EXPECT_EQ(data.FileName(), "NoSuchMap.bmp");
-  EXPECT_EQ(data.Size(), 0);
-  EXPECT_EQ(data.Position(), 0);
-  EXPECT_EQ(data.GetStream()->size(), 0);
+// Only an existing file is stored: a missing one, an empty name (which resolves to the base
+// folder) and a folder all leave the Data entry out, and the description reads back empty.
+TEST_F(ResDataTest, NameThatIsNoFileStoresNoDataAndReadsBackEmpty) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("Maps"));
+  const struct {
+    const char* formClass;
+    const char* fileName;
+  } cases[] = {
+      {"TNoDataMissing", "NoSuchMap.bmp"},
+      {"TNoDataEmpty", ""},
+      {"TNoDataFolder", "Maps"},
+      {"TNoDataBaseFolder", "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formClass);
+    const TResData& data = EmbedAndRead(c.formClass, c.fileName);
+    const std::string text(stream_.begin(), stream_.end());
+    EXPECT_EQ(text.find(kDataEntry.substr(0, 5)), std::string::npos);
+    EXPECT_EQ(data.FileName(), c.fileName);
+    EXPECT_EQ(data.Size(), 0);
+    EXPECT_EQ(data.Position(), 0);
+    EXPECT_EQ(data.GetStream()->size(), 0);
+  }
 }
 
 TEST_F(ResDataTest, DataNameMatchesWithoutRegardToCase) {
@@ -144,19 +161,29 @@ TEST(ResDataOwnerTest, GetStreamNeedsAnOwnerAndItsDescription) {
     data->GetStream();
     FAIL() << "no error";
   } catch (const StreamingError& e) {
-    EXPECT_NE(std::string(e.what()).find("no resource TFormNeverEmbedded"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("no stored description of TFormNeverEmbedded"),
+              std::string::npos)
         << e.what();
   }
 }
 
-TEST(ResourcesTest, FoundByTypeAndNameWithoutRegardToCase) {
-  static const std::uint8_t bytes[] = {1, 2, 3};
-  RegisterResource(kRawDataResource, "TCASEFORM", bytes);
-  ASSERT_TRUE(FindResource(kRawDataResource, "TCaseForm"));
-  EXPECT_EQ(FindResource(kRawDataResource, "tcaseform")->data(), bytes);
-  EXPECT_FALSE(FindResource(kRawDataResource + 1, "TCaseForm"));
-  EXPECT_FALSE(FindResource(kRawDataResource, "TCaseForm2"));
-  EXPECT_THROW(RegisterResource(kRawDataResource, "TCaseForm", bytes), StreamingError);
+TEST(DescriptionLookupTest, FoundByClassNameWithoutRegardToCase) {
+  const std::vector<std::uint8_t> bytes = {'T', 'P', 'F', '0', 1, 2, 3};
+  AddTestDescription("TCASEFORM", bytes);
+  for (const char* name : {"TCaseForm", "tcaseform", "TCASEFORM"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FindDescription(name).isEmpty());
+    EXPECT_EQ(LoadDescription(name), QByteArray("TPF0\x01\x02\x03"));
+  }
+  EXPECT_TRUE(FindDescription("TCaseForm2").isEmpty());
+  EXPECT_TRUE(FindDescription("TCaseFor").isEmpty());
+  try {
+    LoadDescription("TCaseForm2");
+    FAIL() << "no error";
+  } catch (const StreamingError& e) {
+    EXPECT_NE(std::string(e.what()).find("no stored description of TCaseForm2"), std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace

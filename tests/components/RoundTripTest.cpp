@@ -9,6 +9,7 @@
 #include "DescriptionWriter.h"
 #include "Fixtures.h"
 #include "ResData.h"
+#include "WidgetBinding.h"
 
 namespace kestrava {
 namespace {
@@ -86,7 +87,7 @@ class RoundTripTest : public testing::Test {
 
 TEST_F(RoundTripTest, BuildsTheTreeWithItsProperties) {
   TFixtureForm form;
-  ReadComponent(stream_, form, {&registry_});
+  ReadComponent(stream_, form, {&registry_, false, &Widgets()});
 
   EXPECT_EQ(form.objectName(), "Form1");
   EXPECT_EQ(form.windowTitle(), "Kestrava 'mini'");
@@ -137,7 +138,7 @@ TEST_F(RoundTripTest, BuildsTheTreeWithItsProperties) {
 
 TEST_F(RoundTripTest, BindsEventsToTheFormsHandlers) {
   TFixtureForm form;
-  ReadComponent(stream_, form, {&registry_});
+  ReadComponent(stream_, form, {&registry_, false, &Widgets()});
   auto* skin = form.findChild<TFixtureControl*>("Skin");
   auto* box = form.findChild<TFixtureControl*>("Box");
   auto* timer = form.findChild<TFixtureTimer*>("Timer1");
@@ -157,7 +158,7 @@ TEST_F(RoundTripTest, BindsEventsToTheFormsHandlers) {
 
 TEST_F(RoundTripTest, ReaderKnowingOnlyTheDataComponentFindsTheSameData) {
   TFixtureForm form;
-  ReadComponent(stream_, form, {&registry_});
+  ReadComponent(stream_, form, {&registry_, false, &Widgets()});
   const auto* full = form.findChild<TResData*>("ResData1");
 
   ComponentRegistry dataOnly;

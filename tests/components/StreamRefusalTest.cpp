@@ -9,6 +9,7 @@
 #include "ResData.h"
 #include "StreamBuilder.h"
 #include "StreamingError.h"
+#include "WidgetBinding.h"
 
 namespace kestrava {
 namespace {
@@ -18,6 +19,7 @@ struct Refusal {
   std::function<void(StreamBuilder&)> build;  // writes the stream, marking the expected offset
   const char* message;
   bool skipUnregistered = false;
+  bool controls = true;  // whether the reader is given the widget binding
 };
 
 // The offset the error must name: where build() stood when it called Mark.
@@ -61,6 +63,20 @@ const Refusal kRefusals[] = {
        b.Object("TNoSuchControl", "C").End().End().End();
      },
      "unknown class TNoSuchControl"},
+    {"FormWithoutControlBinding",
+     [](StreamBuilder& b) {
+       b.Signature();
+       Mark(b);
+       b.Object("TFixtureForm", "F").End().End();
+     },
+     "TFixtureForm is a control, and this reader makes no controls", false, false},
+    {"ControlWithoutBinding",
+     [](StreamBuilder& b) {
+       b.Signature().Object("TUnregisteredForm", "F").End();
+       Mark(b);
+       b.Object("TFixtureControl", "C").End().End().End();
+     },
+     "TFixtureControl is a control, and this reader makes no controls", true, false},
     {"UnknownProperty",
      [](StreamBuilder& b) {
        Form(b).End().Object("TFixtureControl", "C");
@@ -254,7 +270,8 @@ TEST_P(StreamRefusalTest, NamesTheFaultAndItsOffset) {
   const auto exact = std::make_unique<std::uint8_t[]>(bytes.size());
   std::copy(bytes.begin(), bytes.end(), exact.get());
   try {
-    ReadRootComponent({exact.get(), bytes.size()}, {&registry, GetParam().skipUnregistered});
+    ReadRootComponent({exact.get(), bytes.size()}, {&registry, GetParam().skipUnregistered,
+                                                    GetParam().controls ? &Widgets() : nullptr});
     FAIL() << "accepted";
   } catch (const DescriptionError& e) {
     EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();

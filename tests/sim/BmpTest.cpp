@@ -126,6 +126,7 @@ TEST(Bmp, RefusesBrokenFilesNamingTheFault) {
          b.resize(60);
        }},
       {"information header of 12 bytes", [](Bytes& b) { Put32(b, 14, 12); }},
+      {"offset 20 points inside its headers", [](Bytes& b) { Put32(b, 10, 20); }},
   };
   for (const Case& c : cases) {
     Bytes damaged = good;
@@ -139,6 +140,36 @@ TEST(Bmp, RefusesBrokenFilesNamingTheFault) {
       EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
   }
+}
+
+TEST(Bmp, EightBitPictureRefusesHeaderOffsetsAndIndicesBeyondItsPalette) {
+  auto indexed = [](std::uint8_t index) {
+    Bytes b = Header(2, 1, 8, 2);
+    b.insert(b.end(), {0, index, 0, 0});
+    return b;
+  };
+  EXPECT_NO_THROW(ReadBmp(indexed(1), "ok.bmp"));
+  EXPECT_THROW(
+      try { ReadBmp(indexed(2), "beyond.bmp"); } catch (const BmpError& e) {
+        EXPECT_STREQ(e.what(),
+                     "beyond.bmp: BMP pixel (1, 0) has palette index 2 beyond its palette of 2 "
+                     "colours");
+        throw;
+      },
+      BmpError);
+  // Pixels said to start in the palette would be read from its colours.
+  Bytes intoPalette = indexed(1);
+  Put32(intoPalette, 10, 54 + 4);
+  EXPECT_THROW(ReadBmp(intoPalette, "palette.bmp"), BmpError);
+}
+
+TEST(Bmp, BytesUsedReachTheEndOfTheLastRow) {
+  const Bytes file = WriteBmp(Gradient(5, 3));
+  EXPECT_EQ(BmpBytesUsed(file, "five.bmp"), file.size());
+  Bytes far = file;
+  Put32(far, 10, 0xFFFFFF00u);
+  EXPECT_EQ(BmpBytesUsed(far, "far.bmp"), 0xFFFFFF00u + 16 * 3);
+  EXPECT_THROW(BmpBytesUsed(Bytes(file.begin(), file.begin() + 40), "short.bmp"), BmpError);
 }
 
 }  // namespace

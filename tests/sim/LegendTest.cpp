@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ClassMap.h"
 #include "Legend.h"
 
 namespace kestrava {
@@ -29,6 +30,25 @@ TEST(Legend, FactionColoursAreDistinctAndNumberedInOrder) {
     colours.insert(Packed(kFactions[i].colour));
   }
   EXPECT_EQ(colours.size(), kFactions.size());
+}
+
+// The class map's hash is built from the same legend: every colour in it finds its own code,
+// and every colour one step off in any byte is inert.
+TEST(Legend, ClassMapHashKnowsEveryLegendColourAndNothingNear) {
+  for (const LegendEntry& e : kLegend) {
+    EXPECT_EQ(ClassOfKey(MemoryKey(e.colour)), pixel_class::Of(e))
+        << int(e.colour.r) << "," << int(e.colour.g) << "," << int(e.colour.b);
+    for (int byte = 0; byte < 3; ++byte) {
+      for (const int step : {1, -1, 0x80}) {
+        Rgb near = e.colour;
+        std::uint8_t& b = byte == 0 ? near.r : byte == 1 ? near.g : near.b;
+        b = static_cast<std::uint8_t>(b + step);
+        if (LegendOf(near) != nullptr) continue;
+        EXPECT_EQ(ClassOfKey(MemoryKey(near)), pixel_class::kInert)
+            << int(near.r) << "," << int(near.g) << "," << int(near.b);
+      }
+    }
+  }
 }
 
 TEST(Legend, PacksBlueHighAndRedLow) {

@@ -127,12 +127,12 @@ TEST_F(SimCliTest, FramesAreTheRasterEveryKGenerations) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"frame-000010.png", "frame-000020.png", "frame-000030.png"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-0000000010.png", "frame-0000000020.png",
+                                             "frame-0000000030.png"}));
 
   RunSim({"--map", Path("map.bmp"), "--generations", "30", "--seed", "77", "--quiet", "--out",
           Path("thirty.bmp")});
-  const QImage frame = LoadImage(Path("frames/new/frame-000030.png"));
+  const QImage frame = LoadImage(Path("frames/new/frame-0000000030.png"));
   ASSERT_EQ(frame.size(), QSize(24, 16));
   EXPECT_EQ(FromImage(frame), ReadMap(Path("thirty.bmp")));
   EXPECT_TRUE(ColoursIn(frame).count(QtColour(kWanderer)));
@@ -143,8 +143,8 @@ TEST_F(SimCliTest, FramesDefaultToEveryEleventhGeneration) {
   const SimRun run =
       RunSim({"--map", Path("map.bmp"), "--generations", "23", "--quiet", "--frames", Path("f")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(std::filesystem::exists(Path("f/frame-000011.png")));
-  EXPECT_TRUE(std::filesystem::exists(Path("f/frame-000022.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("f/frame-0000000011.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("f/frame-0000000022.png")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("f")), {}), 2);
 }
 

@@ -1,15 +1,19 @@
 #include "SimCliSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "Bmp.h"
 #include "Legend.h"
@@ -29,33 +33,65 @@ std::string Slurp(std::FILE* file) {
 
 }  // namespace
 
-SimRun RunSim(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (out == nullptr || err == nullptr) throw std::runtime_error("tmpfile failed");
+SimRun RunSim(const std::vector<std::string>& args) { return SimProcess(args).Wait(); }
+
+SimProcess::SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user) {
+  out_ = std::tmpfile();
+  err_ = std::tmpfile();
+  if (out_ == nullptr || err_ == nullptr) throw std::runtime_error("tmpfile failed");
   std::vector<std::string> argv{KESTRAVA_SIM_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
     const int nullIn = ::open("/dev/null", O_RDONLY);
     ::dup2(nullIn, STDIN_FILENO);
-    ::dup2(::fileno(out), STDOUT_FILENO);
-    ::dup2(::fileno(err), STDERR_FILENO);
+    ::dup2(::fileno(out_), STDOUT_FILENO);
+    ::dup2(::fileno(err_), STDERR_FILENO);
+    // The test's own dispositions (an ignored SIGPIPE) must not reach the program.
+    std::signal(SIGPIPE, SIG_DFL);
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+      ::_exit(126);
     ::execv(cargv[0], cargv.data());
     ::_exit(127);
   }
+}
+
+SimProcess::~SimProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (out_ != nullptr) std::fclose(out_);
+  if (err_ != nullptr) std::fclose(err_);
+}
+
+void SimProcess::Signal(int signal) const { ::kill(pid_, signal); }
+
+SimRun SimProcess::Wait() {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
   SimRun run;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = Slurp(out);
-  run.err = Slurp(err);
+  run.out = Slurp(out_);
+  run.err = Slurp(err_);
+  out_ = err_ = nullptr;
   return run;
+}
+
+bool PollUntil(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::string ReadText(const std::filesystem::path& path) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,34 @@
 namespace kestrava::simcli_test {
 
 struct SimRun {
-  int exitCode = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int exitCode = -1;  // 128 + the signal when one ended it
+  int signal = 0;     // the signal that ended it, 0 when it exited
+  std::string out;    // standard output
+  std::string err;    // standard error
 };
 
 // Runs the built kestrava-sim with these arguments; standard input is empty.
 SimRun RunSim(const std::vector<std::string>& args);
+
+// kestrava-sim running while the test watches it, optionally as another user.
+class SimProcess {
+ public:
+  explicit SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user = {});
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  void Signal(int signal) const;
+  SimRun Wait();
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* out_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+// Waits up to `seconds` for `done`; false if it never came.
+bool PollUntil(const std::function<bool()>& done, double seconds = 20);
 
 std::string ReadText(const std::filesystem::path& path);
 void WriteText(const std::filesystem::path& path, const std::string& text);

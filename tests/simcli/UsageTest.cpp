@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageFault{{"--double", "x"}, "whole number"},
         UsageFault{{"--double", ""}, "at least one faction"},
         UsageFault{{"--favour=yes"}, "--favour takes no value"},
+        UsageFault{{"--sweep", "quick"}, "--sweep is plain or fast, not \"quick\""},
+        UsageFault{{"--sweep", "Fast"}, "--sweep is plain or fast"},
+        UsageFault{{"--sweep"}, "--sweep needs a value"},
         UsageFault{{"--out", ""}, "must not be empty"},
         UsageFault{{"--out", "end.jpg"}, "JPEG is refused: lossy compression changes colours"},
         UsageFault{{"--out", "end.JPEG"}, "JPEG is refused"},
@@ -130,7 +133,7 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
   const std::string oldCensus = "old census\n1,2,3\n";
   WriteText(Path("out.bmp"), oldOut);
   WriteText(Path("census.csv"), oldCensus);
-  std::filesystem::create_directories(Path("frames/frame-000010.png"));
+  std::filesystem::create_directories(Path("frames/frame-0000000010.png"));
   const auto before = FilesInDir();
 
   const std::vector<std::vector<std::string>> failing{
@@ -148,7 +151,7 @@ TEST_F(SimCliTest, FailedRunKeepsExistingOutputs) {
     EXPECT_EQ(ReadText(Path("census.csv")), oldCensus);
     EXPECT_EQ(FilesInDir(), before);
   }
-  EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-000005.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-0000000005.png")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("frames")), {}), 2);
 }
 

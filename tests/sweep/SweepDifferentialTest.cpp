@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "Legend.h"
-#include "ReferenceSweep.h"
 #include "Sweep.h"
 
 namespace kestrava {
 namespace {
-
-using reference::ReferenceSweepGeneration;
 
 // Colours one byte away from the legend's: they must count as inert, never as their neighbour.
 const std::vector<Rgb> kNearMisses = {
@@ -149,9 +146,11 @@ std::string Describe(const Raster& a, const Raster& b) {
 void ExpectSameRun(Raster fastMap, std::uint32_t seed, const Switches& switches, int generations) {
   Raster plainMap = fastMap;
   RandomSource fast(seed), plain(seed);
+  const auto fastSweeper = MakeSweeper(SweepKind::Fast);
+  const auto plainSweeper = MakeSweeper(SweepKind::Plain);
   for (int g = 1; g <= generations; ++g) {
-    const Census fastCensus = SweepGeneration(fastMap, fast, switches);
-    const Census plainCensus = ReferenceSweepGeneration(plainMap, plain, switches);
+    const Census fastCensus = fastSweeper->Sweep(fastMap, fast, switches);
+    const Census plainCensus = plainSweeper->Sweep(plainMap, plain, switches);
     ASSERT_EQ(fastCensus, plainCensus) << "census of generation " << g;
     ASSERT_EQ(fast.Seed(), plain.Seed()) << "generator after generation " << g;
     ASSERT_TRUE(fastMap == plainMap)
@@ -209,41 +208,82 @@ TEST(SweepDifferential, EveryDoubleMoveSwitchOnAndOff) {
   ExpectSameRun(map, 0xFFFFFFFFu, Switches{}, c.generations);
 }
 
-// Whatever the sweep keeps between calls must follow the raster it is given: another map,
-// or the same map painted between generations.
-TEST(SweepDifferential, FollowsRastersSwappedOrPaintedBetweenCalls) {
+// Edits made between generations, reported through RasterChanged: pixels painted, another
+// raster swept in turn, then one of another size.
+TEST(SweepDifferential, FollowsRastersEditedOrSwappedWhenTold) {
   std::mt19937 rng(7);
   const MapCase c{"blobs", 90, 70, true, Terrain::Blobs, 2, 0};
   Raster fastA = MakeMap(c, rng), fastB = MakeMap(c, rng);
   Raster plainA = fastA, plainB = fastB;
   RandomSource fast(99), plain(99);
+  const auto fastSweeper = MakeSweeper(SweepKind::Fast);
+  const auto plainSweeper = MakeSweeper(SweepKind::Plain);
   const Switches switches = AnySwitches(rng);
+  const auto step = [&](Raster& fastMap, Raster& plainMap, int g) {
+    ASSERT_EQ(fastSweeper->Sweep(fastMap, fast, switches),
+              plainSweeper->Sweep(plainMap, plain, switches))
+        << "generation " << g;
+    ASSERT_EQ(fast.Seed(), plain.Seed()) << "generation " << g;
+    ASSERT_TRUE(fastMap == plainMap) << "generation " << g << ": " << Describe(fastMap, plainMap);
+  };
   for (int g = 1; g <= 200; ++g) {
     if (g % 3 == 0) {
+      // Every kind of pixel, the wanderer and sea included, so that the classes and the
+      // blocked neighbours both go stale.
       for (int i = 0; i < 20; ++i) {
         const int x = rng() % c.width, y = rng() % c.height;
         const Rgb colour = AnyColour(rng);
         fastA.SetPixel(x, y, colour);
         plainA.SetPixel(x, y, colour);
       }
+      fastSweeper->RasterChanged();
     }
-    Raster& fastMap = g % 2 ? fastA : fastB;
-    Raster& plainMap = g % 2 ? plainA : plainB;
-    ASSERT_EQ(SweepGeneration(fastMap, fast, switches),
-              ReferenceSweepGeneration(plainMap, plain, switches))
-        << "generation " << g;
-    ASSERT_EQ(fast.Seed(), plain.Seed()) << "generation " << g;
-    ASSERT_TRUE(fastMap == plainMap) << "generation " << g << ": " << Describe(fastMap, plainMap);
+    const bool swap = g > 100 && g % 2 == 0;
+    if (g > 100) fastSweeper->RasterChanged();
+    step(swap ? fastB : fastA, swap ? plainB : plainA, g);
+    if (HasFatalFailure()) return;
   }
-  // A fresh raster of another size, after the others.
   Raster fastC = MakeMap({"speckled", 13, 11, false, Terrain::Speckled, 1, 0}, rng);
   Raster plainC = fastC;
-  for (int g = 1; g <= 50; ++g) {
-    ASSERT_EQ(SweepGeneration(fastC, fast, switches),
-              ReferenceSweepGeneration(plainC, plain, switches));
-  }
-  EXPECT_EQ(fast.Seed(), plain.Seed());
-  EXPECT_TRUE(fastC == plainC);
+  fastSweeper->RasterChanged();
+  for (int g = 1; g <= 50 && !HasFatalFailure(); ++g) step(fastC, plainC, g);
+}
+
+// The fast sweep keeps its classes between generations and compares nothing: an edit it is
+// not told of goes unseen, so the test above shows the call at work.
+TEST(SweepDifferential, AnUntoldEditIsNotSeen) {
+  Raster map(5, 3, kSea);
+  map.SetPixel(2, 1, kFactions[0].colour);
+  const auto sweeper = MakeSweeper(SweepKind::Fast);
+  RandomSource random(1);
+  sweeper->Sweep(map, random, Switches{});
+  map.SetPixel(2, 1, kSea);
+  EXPECT_EQ(sweeper->Sweep(map, random, Switches{})[0], 1);
+  sweeper->RasterChanged();
+  EXPECT_EQ(sweeper->Sweep(map, random, Switches{})[0], 0);
+}
+
+// A raster of another size without RasterChanged is the caller's fault: debug builds stop on
+// it; other builds rebuild their classes rather than read beyond the raster.
+TEST(SweepDifferentialDeathTest, AnotherSizeWithoutBeingToldIsCaught) {
+  std::mt19937 rng(11);
+  const Raster first = MakeMap({"blobs", 40, 30, true, Terrain::Blobs, 1, 0}, rng);
+  const Raster second = MakeMap({"blobs", 70, 20, true, Terrain::Blobs, 1, 0}, rng);
+  Raster fastMap = first;
+  const auto sweeper = MakeSweeper(SweepKind::Fast);
+  RandomSource random(5);
+  sweeper->Sweep(fastMap, random, Switches{});
+
+  fastMap = second;
+  Raster plainMap = second;
+  RandomSource plain = random;
+  Census fastCensus{};
+  EXPECT_DEBUG_DEATH(fastCensus = sweeper->Sweep(fastMap, random, Switches{}), "RasterChanged");
+#if defined(NDEBUG)
+  EXPECT_EQ(fastCensus, MakeSweeper(SweepKind::Plain)->Sweep(plainMap, plain, Switches{}));
+  EXPECT_EQ(random.Seed(), plain.Seed());
+  EXPECT_TRUE(fastMap == plainMap) << Describe(fastMap, plainMap);
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "CensusText.h"
 #include "ComponentReader.h"
 #include "ErrorBox.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "FormFixture.h"
 #include "Sweep.h"
@@ -64,7 +65,7 @@ class Form1Test : public ::testing::Test {
   }
 
   static QString CensusOf(TForm1& form, int faction) {
-    return Control<TEdit>(form, kFactions[faction - 1].censusBox.data())->text();
+    return Control<TEdit>(form, kFactionControls[faction - 1].censusBox.data())->text();
   }
 
   QStringList errors_;
@@ -111,7 +112,8 @@ TEST_F(Form1Test, CensusIsShownEveryEleventhGenerationFromStartUp) {
     }
     Raster expectedMap = form->Map();
     RandomSource expectedRandom = form->Generator();
-    const Census expected = SweepGeneration(expectedMap, expectedRandom, Switches{});
+    const Census expected =
+        MakeSweeper(SweepKind::Plain)->Sweep(expectedMap, expectedRandom, Switches{});
     const QString before = CensusOf(*form, 1);
     Tick(*form, 1);
     EXPECT_EQ(form->GenCount(), 0);
@@ -180,10 +182,10 @@ TEST_F(Form1Test, CheckBoxClickedDuringARunTakesEffectFromTheNextGeneration) {
   on.doubleMove[0] = true;
   Raster withDouble = before;
   RandomSource random = randomBefore;
-  SweepGeneration(withDouble, random, on);
+  MakeSweeper(SweepKind::Plain)->Sweep(withDouble, random, on);
   Raster withoutDouble = before;
   random = randomBefore;
-  SweepGeneration(withoutDouble, random, Switches{});
+  MakeSweeper(SweepKind::Plain)->Sweep(withoutDouble, random, Switches{});
   ASSERT_NE(withDouble, withoutDouble) << "the fixture cannot tell the switch";
   EXPECT_EQ(form->Map(), withDouble);
 }
@@ -230,7 +232,7 @@ TEST_F(Form1Test, FailedFirstGenerationRunsAgainOnTheNextActivation) {
 
 TEST_F(Form1Test, MapThatFailsToLoadLeavesAnEmptyMapAndZeroCensus) {
   auto form = std::make_unique<TForm1BadMap>();
-  ReadComponentResource(*form);
+  ReadWindowDescription(*form);
   form->DoCreate();
   ASSERT_EQ(errors_.size(), 1);
   EXPECT_TRUE(errors_.front().contains("ResData1")) << errors_.front().toStdString();

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "Bmp.h"
 #include "DescriptionWriter.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Legend.h"
-#include "Resources.h"
+#include "TestDescriptions.h"
 
 namespace kestrava::window_test {
 namespace {
@@ -61,6 +64,9 @@ Raster FixtureMap() {
 }
 
 void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapBytes) {
+  // Several suites build the same fixture; a description is stored once.
+  static std::set<std::string> stored;
+  if (!stored.insert(rootClass).second) return;
   RegisterWindowClasses();
   static QTemporaryDir files;  // lives as long as the resources that were written from it
   const QString mapName = QStringLiteral("%1.bmp").arg(QString::fromLatin1(rootClass));
@@ -95,11 +101,13 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
     edit.push_back(Prop("ReadOnly", true));
     edit.push_back(Prop("Color", static_cast<std::int32_t>(Packed(faction.colour))));
     edit.push_back(Prop("TabOrder", k));
-    root.children.push_back(Object(std::string(faction.censusBox), "TEdit", std::move(edit)));
+    root.children.push_back(
+        Object(std::string(kFactionControls[k].censusBox), "TEdit", std::move(edit)));
     auto check = Box(676, top, 89, 17);
     check.push_back(Prop("Caption", std::string(faction.caption)));
     check.push_back(Prop("TabOrder", 20 + k));
-    root.children.push_back(Object(std::string(faction.checkBox), "TCheckBox", std::move(check)));
+    root.children.push_back(
+        Object(std::string(kFactionControls[k].checkBox), "TCheckBox", std::move(check)));
   }
   auto favour = Box(36, 560, 205, 17);
   favour.push_back(Prop("TabOrder", 40));
@@ -116,9 +124,7 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   WriteOptions options;
   options.registry = &writing;
   options.baseDirectory = files.path();
-  static std::vector<std::vector<std::uint8_t>> streams;  // resources must outlive the program
-  streams.push_back(WriteDescription(root, options).stream);
-  RegisterResource(kRawDataResource, rootClass, streams.back());
+  AddTestDescription(rootClass, WriteDescription(root, options).stream);
 }
 
 Rgb SkinPixel(TForm1& form, int x, int y) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ErrorBox.h"
+#include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Image.h"
 #include "PixelLook.h"
@@ -52,8 +53,8 @@ TEST_F(LayoutTest, WindowIsFramelessFixedAndTitled) {
 TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
   for (const Faction& faction : kFactions) {
     const int top = 40 + 24 * (faction.number - 1);
-    auto* box = Control<TCheckBox>(faction.checkBox);
-    auto* census = Control<TEdit>(faction.censusBox);
+    auto* box = Control<TCheckBox>(kFactionControls[faction.number - 1].checkBox);
+    auto* census = Control<TEdit>(kFactionControls[faction.number - 1].censusBox);
     ASSERT_NE(box, nullptr) << faction.number;
     ASSERT_NE(census, nullptr) << faction.number;
     EXPECT_EQ(box->geometry(), QRect(676, top, 89, 17)) << faction.number;
@@ -110,18 +111,20 @@ TEST_F(LayoutTest, TabOrderStartsAtEdit2AndEndsAtCheckBox21) {
 // The look from the pixels the window draws, not from the controls' properties.
 TEST_F(LayoutTest, ControlsShowTheirStoredColours) {
   for (const Faction& faction : kFactions) {
-    Control<TEdit>(faction.censusBox)->setText(QStringLiteral("88,888"));
+    Control<TEdit>(kFactionControls[faction.number - 1].censusBox)
+        ->setText(QStringLiteral("88,888"));
   }
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   const QImage picture = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QColor parchment(230, 214, 165);
   for (const Faction& faction : kFactions) {
-    const QRect check = Control<TCheckBox>(faction.checkBox)->geometry();
-    EXPECT_EQ(DominantColour(picture, check).name(), parchment.name()) << faction.checkBox;
-    const QRect census = Control<TEdit>(faction.censusBox)->geometry().adjusted(2, 2, -2, -2);
+    const FactionControls& names = kFactionControls[faction.number - 1];
+    const QRect check = Control<TCheckBox>(names.checkBox)->geometry();
+    EXPECT_EQ(DominantColour(picture, check).name(), parchment.name()) << names.checkBox;
+    const QRect census = Control<TEdit>(names.censusBox)->geometry().adjusted(2, 2, -2, -2);
     const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
-    EXPECT_EQ(DominantColour(picture, census).name(), colour.name()) << faction.censusBox;
+    EXPECT_EQ(DominantColour(picture, census).name(), colour.name()) << names.censusBox;
     if (faction.number == 14) {
       EXPECT_GT(NearWhitePixels(picture, census), 20) << "white figures on black";
     }

@@ -17,9 +17,9 @@
 #include "Bmp.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "FactionControls.h"
 #include "FormFixture.h"
 #include "MapFile.h"
-#include "Resources.h"
 #include "SaveFile.h"
 
 namespace kestrava::window_test {
@@ -37,8 +37,7 @@ QByteArray ReadBytes(const QString& path) {
 class PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!FindResource(kRawDataResource, "TForm1"))
-      RegisterFixtureDescription("TForm1", BytesOf(WriteBmp(FixtureMap())));
+    RegisterFixtureDescription("TForm1", BytesOf(WriteBmp(FixtureMap())));
   }
   void SetUp() override {
     previous_ = SetErrorReporter([this](const QString& m) { errors_ << m; });
@@ -89,7 +88,7 @@ class PlayerTest : public ::testing::Test {
   }
 
   static QString CensusOf(TForm1& form, int faction) {
-    return Control<TEdit>(form, kFactions[faction - 1].censusBox.data())->text();
+    return Control<TEdit>(form, kFactionControls[faction - 1].censusBox.data())->text();
   }
 
   QTemporaryDir dir_;

@@ -209,11 +209,11 @@ TEST(XWindowTest, ControlsShowTheirStoredColours) {
   for (const kestrava::Faction& faction : kestrava::kFactions) {
     const int top = 40 + 24 * (faction.number - 1);
     EXPECT_EQ(DominantColour(shot, QRect(676, top, 89, 17).translated(at)).name(), parchment.name())
-        << faction.checkBox;
+        << "check box of faction " << faction.number;
     const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
     EXPECT_EQ(DominantColour(shot, QRect(774, top + 2, 61, 16).translated(at)).name(),
               colour.name())
-        << faction.censusBox;
+        << "census box of faction " << faction.number;
   }
   EXPECT_EQ(DominantColour(shot, QRect(36, 560, 205, 17).translated(at)).name(), parchment.name());
 }

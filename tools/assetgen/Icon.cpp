@@ -4,8 +4,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "Edges.h"
@@ -76,68 +78,92 @@ void Quantise(QImage& image, int count) {
 
 }  // namespace
 
-QImage DrawIcon() {
-  QImage art(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+QImage DrawIcon(int size) {
+  if (size < 16) throw std::runtime_error("icon: " + std::to_string(size) + " px is too small");
+  // The drawing is laid out on a 32-unit grid; `k` turns units into this size's pixels.
+  const double k = size / double(kIconSize);
+  // Bands and dots are whole pixels wide at every size: a band thinner than a pixel is what
+  // makes a scaled-down icon look blurred.
+  auto pixels = [&](double units, int least) {
+    return std::max(least, static_cast<int>(std::lround(units * k)));
+  };
+  QImage art(size, size, QImage::Format_ARGB32_Premultiplied);
   art.fill(Qt::transparent);
   QPainter p(&art);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QPointF centre(16, 16);
-  const double r = 14.5;
+  // Up to 32 px a band is one or two pixels wide, and anti-aliasing would blend every pixel of
+  // it with its neighbours: there the edges follow the pixel grid instead.
+  p.setRenderHint(QPainter::Antialiasing, size > kIconSize);
+  p.setPen(Qt::NoPen);
+  const QPointF centre(size / 2.0, size / 2.0);
+  const double outer = size / 2.0;
+  const double gilt = outer - pixels(0.8, 1);
+  const double r = gilt - pixels(1.6, 1);
 
-  QRadialGradient sea(QPointF(12, 11), 19);
+  // A brown edge, a gilt ring, then the sea, as nested discs so no gap shows between them.
+  p.setBrush(kRim);
+  p.drawEllipse(centre, outer, outer);
+  p.setBrush(QColor(214, 168, 70));
+  p.drawEllipse(centre, gilt, gilt);
+  QRadialGradient sea(QPointF(12, 11) * k, 19 * k);
   sea.setColorAt(0, QColor(40, 120, 160));
   sea.setColorAt(1, QColor(kSea.r, kSea.g, kSea.b));
-  p.setPen(Qt::NoPen);
   p.setBrush(sea);
   p.drawEllipse(centre, r, r);
 
-  // Land: noise islands clipped to the globe.
+  // Land: noise islands clipped to the globe, sampled once per pixel of this size so every
+  // coastline is drawn at its own resolution, with finer octaves where there is room for them.
   QPainterPath globe;
-  globe.addEllipse(centre, r - 0.5, r - 0.5);
+  globe.addEllipse(centre, r, r);
   p.setClipPath(globe);
   const Noise land(931);
-  for (int y = 0; y < kIconSize; ++y)
-    for (int x = 0; x < kIconSize; ++x) {
+  const int octaves = 2 + std::max(0, static_cast<int>(std::lround(std::log2(k))));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // The pixel's centre in units.
+      const double ux = (x + 0.5) / k;
+      const double uy = (y + 0.5) / k;
       // Three continents, roughened, one for each town below.
       double v = -1;
-      for (const auto& [cx, cy, r] :
-           {std::tuple{10.5, 11.5, 7.5}, {22.0, 19.5, 6.5}, {12.0, 24.0, 5.0}})
-        v = std::max(v, 1.0 - ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (r * r));
-      v += 0.6 * land.Fractal(x / 5.0, y / 5.0, 2);
+      for (const auto& [cx, cy, cr] :
+           {std::tuple{11.0, 12.0, 7.5}, {22.5, 20.0, 6.5}, {12.5, 24.5, 5.0}})
+        v = std::max(v, 1.0 - ((ux - cx) * (ux - cx) + (uy - cy) * (uy - cy)) / (cr * cr));
+      v += 0.6 * land.Fractal(ux / 5.0, uy / 5.0, octaves);
       if (v > 0.1)
         p.fillRect(QRectF(x, y, 1, 1), QColor(kOpenLand.r, kOpenLand.g + 20, kOpenLand.b));
       if (v > 0.95)
         p.fillRect(QRectF(x, y, 1, 1),
                    QColor(kMountain.r + 40, kMountain.g + 40, kMountain.b + 40));
     }
-  // Three factions and the wanderer.
-  const std::pair<QPointF, int> towns[] = {{{11, 12}, 0}, {{22, 20}, 7}, {{12, 24}, 4}};
-  for (const auto& [at, f] : towns) {
-    const Rgb c = kFactions[f].colour;
-    p.setBrush(QColor(c.r, c.g, c.b));
-    p.setPen(QPen(QColor(20, 20, 20), 0.6));
-    p.drawEllipse(at, 2.6, 2.6);
-  }
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  p.drawRect(QRectF(15, 9, 2, 2));
-  p.setClipping(false);
-
-  // Highlight and a gilt rim.
-  QRadialGradient gloss(QPointF(11, 9), 9);
+  // A soft highlight on the sea and land, beneath the
+  // towns so that they keep their exact colours.
+  QRadialGradient gloss(QPointF(11, 9) * k, 9 * k);
   gloss.setColorAt(0, QColor(255, 255, 255, 90));
   gloss.setColorAt(1, QColor(255, 255, 255, 0));
   p.setBrush(gloss);
   p.drawEllipse(centre, r, r);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(QColor(214, 168, 70), 1.6));
-  p.drawEllipse(centre, r - 0.3, r - 0.3);
-  p.setPen(QPen(kRim, 0.8));
-  p.drawEllipse(centre, r + 0.6, r + 0.6);
-  p.end();
+  // Three factions as dots with a dark edge, centred on a pixel, and the wanderer's pixel.
+  const std::pair<QPointF, int> towns[] = {{{11.5, 12.5}, 0}, {{22.5, 20.5}, 7}, {{12.5, 24.5}, 4}};
+  const double dot = std::max(1.5, 2.6 * k);
+  const double edge = std::lround(0.6 * k);
+  for (const auto& [at, f] : towns) {
+    const QPointF on(std::floor(at.x() * k) + 0.5, std::floor(at.y() * k) + 0.5);
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(on, dot + edge, dot + edge);
+    const Rgb c = kFactions[f].colour;
+    p.setBrush(QColor(c.r, c.g, c.b));
+    p.drawEllipse(on, dot, dot);
+  }
+  p.setBrush(Qt::white);
+  const double wanderer = pixels(2, 1);
+  p.drawRect(QRectF(std::round(15 * k), std::round(9 * k), wanderer, wanderer));
 
+  p.end();
+  return art;
+}
+
+QImage DrawProgramIcon() {
   // Opaque or transparent only; half-covered edge pixels take the rim's tone.
-  QImage icon = HardenEdges(art, kRim, qRgba(0, 0, 0, 0));
+  QImage icon = HardenEdges(DrawIcon(kIconSize), kRim, qRgba(0, 0, 0, 0));
   Quantise(icon, kPaletteSize - 1);
   return icon;
 }

@@ -1,5 +1,6 @@
 // kestrava-assetgen ASSETS_DIR [PREVIEW_DIR]: draws the map, the skin, the three buttons and
-// the icon into ASSETS_DIR, and PNG previews of the map and the skin into PREVIEW_DIR.
+// the icons (the program's, and ASSETS_DIR/icons/ for the desktop) into ASSETS_DIR, and PNG
+// previews of the map and the skin into PREVIEW_DIR.
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -58,9 +59,14 @@ void Generate(const QDir& assets, const QString& previews) {
   for (const ButtonPicture& b : kButtonPictures)
     SaveBytes(assets.filePath(b.file), WriteBmp(RasterFromImage(DrawButton(b))));
 
-  const QImage icon = DrawIcon();
+  const QImage icon = DrawProgramIcon();
   SaveBytes(assets.filePath("kestrava.ico"), IconFileBytes(icon));
   SavePng(assets.filePath("kestrava.png"), icon);
+  const QDir icons(assets.filePath("icons"));
+  if (!QDir().mkpath(icons.path()))
+    throw std::runtime_error(icons.path().toStdString() + ": cannot create the folder");
+  for (const int size : kDesktopIconSizes)
+    SavePng(icons.filePath(QStringLiteral("kestrava-%1.png").arg(size)), DrawIcon(size));
 
   if (!previews.isEmpty()) {
     const QDir out(previews);

@@ -1,13 +1,13 @@
 // Any input is either read or refused with DescriptionError; nothing is read outside the input.
+#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
-
-#include <QApplication>
 
 #include "ComponentReader.h"
 #include "Fixtures.h"
 #include "ResData.h"
 #include "StreamingError.h"
+#include "WidgetBinding.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const bool skipUnregistered : {false, true}) {
     try {
-      kestrava::ReadRootComponent({data, size}, {&Registry(), skipUnregistered});
+      kestrava::ReadRootComponent({data, size},
+                                  {&Registry(), skipUnregistered, &kestrava::Widgets()});
     } catch (const kestrava::DescriptionError&) {
     }
   }

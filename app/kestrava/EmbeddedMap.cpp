@@ -11,8 +11,9 @@ std::vector<std::uint8_t> EmbeddedMapBytes() {
   // Only the data component is known here; the window's controls are stepped over.
   ComponentRegistry dataOnly;
   dataOnly.Register<TResData>();
-  const auto description = LoadResource(kRawDataResource, "TForm1");
-  const auto form = ReadRootComponent(description, {&dataOnly, /*skipUnregisteredClasses=*/true});
+  const QByteArray description = LoadDescription(QStringLiteral("TForm1"));
+  const auto form =
+      ReadRootComponent(AsBytes(description), {&dataOnly, /*skipUnregisteredClasses=*/true});
   const auto* map = form->findChild<TResData*>("ResData1", Qt::FindDirectChildrenOnly);
   if (!map) throw StreamingError("the embedded TForm1 description holds no ResData1");
   const auto stream = map->GetStream();

@@ -1,0 +1,41 @@
+# bash completion for kestrava-sim
+
+_kestrava_sim() {
+  local cur prev words cword split
+  _init_completion -s || return
+
+  case $prev in
+    --map | --out)
+      _filedir '@(bmp|BMP|png|PNG)'
+      return
+      ;;
+    --census | --summary | --tally)
+      _filedir '@(csv|CSV)'
+      return
+      ;;
+    --plot)
+      _filedir '@(png|PNG)'
+      return
+      ;;
+    --frames)
+      _filedir -d
+      return
+      ;;
+    --sweep)
+      mapfile -t COMPREPLY < <(compgen -W 'plain fast' -- "$cur")
+      return
+      ;;
+    --seed | --generations | --double | --every | --seeds | --jobs)
+      # numbers: nothing to offer
+      return
+      ;;
+  esac
+  $split && return
+
+  if [[ $cur == -* ]]; then
+    local options='--map --seed --generations --double --favour --sweep --out --census --plot
+      --frames --every --quiet --seeds --jobs --summary --tally --help'
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+  fi
+} &&
+  complete -F _kestrava_sim kestrava-sim
