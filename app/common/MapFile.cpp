@@ -21,6 +21,8 @@ namespace {
 constexpr std::uint64_t kBmpHeaderRoom = 14 + 124 + 12 + 256 * 4;
 
 constexpr std::uint32_t kPngMaxChunk = 0x7FFFFFFFu;  // the format's own limit
+// Small text chunks are kept: a save's run state is one.
+constexpr std::uint32_t kPngKeptTextBytes = 1 << 16;
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -120,7 +122,7 @@ void ReadBmpBytes(MapReader& reader, const std::string& path) {
   reader.FillTo(std::max(used, kBmpHeaderRoom));
 }
 
-// Keeps every chunk but text ones, checking each length before anything is read for it.
+// Keeps every chunk but large text ones, checking each length before anything is read for it.
 void ReadPngBytes(MapReader& reader) {
   std::size_t at = 8;        // where the next chunk starts among the bytes kept
   std::uint64_t offset = 8;  // and in the file
@@ -133,7 +135,7 @@ void ReadPngBytes(MapReader& reader) {
     if (length > kPngMaxChunk || (reader.FileSize() && offset + chunkBytes > *reader.FileSize()))
       reader.Fail("damaged PNG: a chunk of " + std::to_string(length) +
                   " bytes does not fit in the file");
-    if (IsTextChunk(bytes.data() + at + 4)) {
+    if (IsTextChunk(bytes.data() + at + 4) && length > kPngKeptTextBytes) {
       const std::uint64_t alreadyRead = bytes.size() - at;
       bytes.resize(at);
       reader.Skip(chunkBytes - std::min(alreadyRead, chunkBytes));
@@ -149,14 +151,16 @@ void ReadPngBytes(MapReader& reader) {
 
 }  // namespace
 
-Raster LoadMapFile(const std::string& path) {
+Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadMapFileBytes(path), path); }
+
+std::vector<std::uint8_t> ReadMapFileBytes(const std::string& path) {
   MapReader reader(path);
   // Enough to tell every format apart.
   reader.FillTo(16);
   const auto format = FormatOfBytes(reader.Bytes());
   if (format == ImageFormat::Bmp) ReadBmpBytes(reader, path);
   if (format == ImageFormat::Png) ReadPngBytes(reader);
-  return DecodeMap(reader.Bytes(), path);
+  return std::move(reader.Bytes());
 }
 
 Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source) {

@@ -16,8 +16,8 @@
 
 #include "Bmp.h"
 #include "ErrorBox.h"
-#include "Form1Factory.h"
 #include "FactionControls.h"
+#include "Form1Factory.h"
 #include "FormFixture.h"
 #include "MapFile.h"
 #include "SaveFile.h"
