@@ -21,8 +21,10 @@ namespace {
 constexpr std::uint64_t kBmpHeaderRoom = 14 + 124 + 12 + 256 * 4;
 
 constexpr std::uint32_t kPngMaxChunk = 0x7FFFFFFFu;  // the format's own limit
-// Small text chunks are kept: a save's run state is one.
-constexpr std::uint32_t kPngKeptTextBytes = 1 << 16;
+
+// Text chunks up to this size are kept (a save's run state is one); longer ones are never
+// read, as nothing this program reads from text is that long.
+constexpr std::uint32_t kMaxKeptTextChunk = 1 << 16;
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -122,7 +124,7 @@ void ReadBmpBytes(MapReader& reader, const std::string& path) {
   reader.FillTo(std::max(used, kBmpHeaderRoom));
 }
 
-// Keeps every chunk but large text ones, checking each length before anything is read for it.
+// Keeps every chunk but long text ones, checking each length before anything is read for it.
 void ReadPngBytes(MapReader& reader) {
   std::size_t at = 8;        // where the next chunk starts among the bytes kept
   std::uint64_t offset = 8;  // and in the file
@@ -135,7 +137,7 @@ void ReadPngBytes(MapReader& reader) {
     if (length > kPngMaxChunk || (reader.FileSize() && offset + chunkBytes > *reader.FileSize()))
       reader.Fail("damaged PNG: a chunk of " + std::to_string(length) +
                   " bytes does not fit in the file");
-    if (IsTextChunk(bytes.data() + at + 4) && length > kPngKeptTextBytes) {
+    if (IsTextChunk(bytes.data() + at + 4) && length > kMaxKeptTextChunk) {
       const std::uint64_t alreadyRead = bytes.size() - at;
       bytes.resize(at);
       reader.Skip(chunkBytes - std::min(alreadyRead, chunkBytes));
@@ -151,9 +153,7 @@ void ReadPngBytes(MapReader& reader) {
 
 }  // namespace
 
-Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadMapFileBytes(path), path); }
-
-std::vector<std::uint8_t> ReadMapFileBytes(const std::string& path) {
+std::vector<std::uint8_t> ReadMapBytes(const std::string& path) {
   MapReader reader(path);
   // Enough to tell every format apart.
   reader.FillTo(16);
@@ -162,6 +162,8 @@ std::vector<std::uint8_t> ReadMapFileBytes(const std::string& path) {
   if (format == ImageFormat::Png) ReadPngBytes(reader);
   return std::move(reader.Bytes());
 }
+
+Raster LoadMapFile(const std::string& path) { return DecodeMap(ReadMapBytes(path), path); }
 
 Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source) {
   const auto format = FormatOfBytes(bytes);

@@ -15,14 +15,15 @@ namespace kestrava {
 // The longest map file read: the largest BMP accepted, at four bytes a pixel, and its headers.
 inline constexpr std::uint64_t kMaxMapFileBytes = std::uint64_t(kMaxBmpPixels) * 4 + (1 << 20);
 
-// A starting raster from a BMP or a PNG, told apart by their first bytes. Lossy pictures
-// are refused, naming the file and why. The file is read no further than its picture
-// reaches (large PNG text chunks are skipped unread), and never past kMaxMapFileBytes. Errors
-// are IoError.
+// A map file's bytes, read no further than its picture reaches and never past
+// kMaxMapFileBytes: a BMP up to its last pixel row, a PNG up to IEND without its long text
+// chunks, which are skipped unread; anything else (no BMP or PNG signature) only its first
+// bytes, enough for DecodeMap to say what it is. Errors are IoError naming the file.
+std::vector<std::uint8_t> ReadMapBytes(const std::string& path);
+
+// A starting raster from a BMP or a PNG file, told apart by their first bytes. Lossy
+// pictures are refused, naming the file and why. Errors are IoError.
 Raster LoadMapFile(const std::string& path);
-// The bytes of a map file that LoadMapFile decodes, read within the same bounds; small text
-// chunks (a save's run state) are kept.
-std::vector<std::uint8_t> ReadMapFileBytes(const std::string& path);
 // The same for bytes already in memory; `source` names them in messages.
 Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source);
 

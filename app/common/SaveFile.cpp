@@ -64,7 +64,7 @@ MapOrSave DecodeMapOrSave(std::span<const std::uint8_t> bytes, const std::string
 }
 
 MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly) {
-  return DecodeMapOrSave(ReadMapFileBytes(path), path, pictureOnly);
+  return DecodeMapOrSave(ReadMapBytes(path), path, pictureOnly);
 }
 
 }  // namespace kestrava
