@@ -33,7 +33,7 @@ _kestrava_sim() {
   $split && return
 
   if [[ $cur == -* ]]; then
-    local options='--map --seed --generations --double --favour --sweep --out --census --plot
+    local options='--map --seed --generations --double --favour --plain --sweep --out --census --plot
       --frames --every --quiet --seeds --jobs --summary --tally --help'
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   fi

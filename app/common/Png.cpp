@@ -14,6 +14,7 @@
 
 #include "Bmp.h"
 #include "Files.h"
+#include "PngChunks.h"
 
 namespace kestrava {
 namespace {
@@ -22,34 +23,9 @@ namespace {
   throw IoError(source + ": " + fault);
 }
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0xFFFFFFFFu) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  for (const std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
-
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-// A chunk: length, type, data, and the CRC of type and data.
-void PutChunk(std::vector<std::uint8_t>& png, const char (&type)[5],
-              std::span<const std::uint8_t> data) {
-  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  const auto crc = Crc32(std::span(png).subspan(typeAt)) ^ 0xFFFFFFFFu;
-  PutBigEndian(png, crc);
 }
 
 // libpng writes its own complaints straight to standard error; every fault is reported in
@@ -147,11 +123,11 @@ std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
   PutBigEndian(header, static_cast<std::uint32_t>(raster.Width()));
   PutBigEndian(header, static_cast<std::uint32_t>(raster.Height()));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, true colour, deflate, no interlace
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT",
+  AppendPngChunk(png, "IHDR", header);
+  AppendPngChunk(png, "IDAT",
            std::span(reinterpret_cast<const std::uint8_t*>(zlib.constData()),
                      static_cast<std::size_t>(zlib.size())));
-  PutChunk(png, "IEND", {});
+  AppendPngChunk(png, "IEND", {});
   return png;
 }
 

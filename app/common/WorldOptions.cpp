@@ -45,7 +45,22 @@ OptionTable WorldOptionRows(WorldOptions& world) {
          world.switches.favour = true;
          world.favourGiven = true;
        }},
+      {"--plain", "", "with a save as --map: its picture alone, as a plain map",
+       [&world](const std::string&) { world.pictureOnly = true; }},
   };
+}
+
+RunState StartingState(const WorldOptions& options, const std::optional<RunState>& saved,
+                       std::uint32_t clockSeed) {
+  RunState start = saved.value_or(RunState{});
+  if (options.seed) {
+    start.generator = *options.seed;
+  } else if (!saved) {
+    start.generator = clockSeed;
+  }
+  if (options.doubleGiven || !saved) start.switches.doubleMove = options.switches.doubleMove;
+  if (options.favourGiven || !saved) start.switches.favour = options.switches.favour;
+  return start;
 }
 
 OptionRow HelpRow(bool& help) {

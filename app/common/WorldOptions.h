@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "RunState.h"
 #include "Sweep.h"
 
 namespace kestrava {
@@ -17,6 +18,7 @@ struct WorldOptions {
   // Whether the switches were given, so that a save's own switches apply otherwise.
   bool doubleGiven = false;
   bool favourGiven = false;
+  bool pictureOnly = false;  // a save given as the map opens as its picture alone
   bool help = false;
 };
 
@@ -24,5 +26,10 @@ struct WorldOptions {
 // rows after these and HelpRow last.
 OptionTable WorldOptionRows(WorldOptions& world);
 OptionRow HelpRow(bool& help);
+
+// Where a run begins: a save's state (if the map was one) with the options given on top of
+// it; from a plain map, generation 0 with the given seed or `clockSeed`.
+RunState StartingState(const WorldOptions& options, const std::optional<RunState>& saved,
+                       std::uint32_t clockSeed);
 
 }  // namespace kestrava

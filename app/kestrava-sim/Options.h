@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "RunState.h"
 #include "Tournament.h"
 #include "WorldOptions.h"
 
@@ -20,7 +21,7 @@ struct Options : WorldOptions {
   std::optional<std::string> censusFile;
   std::optional<std::string> plotFile;   // a PNG line chart of the census
   std::optional<std::string> framesDir;  // the raster every `every` generations as PNGs
-  std::int64_t every = 11;               // the window's census rhythm
+  std::int64_t every = kCensusPeriod;    // the window's census rhythm
   bool everyGiven = false;
   bool generationsGiven = false;
   std::optional<SeedRange> seeds;          // a tournament: one world per seed

@@ -22,6 +22,7 @@
 #include "Plot.h"
 #include "Progress.h"
 #include "QtMessages.h"
+#include "SaveFile.h"
 #include "Summary.h"
 #include "Sweep.h"
 #include "TournamentCommand.h"
@@ -32,10 +33,16 @@ namespace {
 
 constexpr const char* kBuiltInMap = "the built-in world map";
 
-Raster LoadMap(const Options& options) {
-  if (options.mapFile) return LoadMapFile(*options.mapFile);
+MapOrSave LoadMap(const Options& options) {
+  if (options.mapFile) {
+    try {
+      return LoadMapOrSave(*options.mapFile, options.pictureOnly);
+    } catch (const SaveStateError& e) {
+      throw IoError(std::string(e.what()) + " (--plain opens its picture alone as a plain map)");
+    }
+  }
   try {
-    return DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap);
+    return {DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap), std::nullopt};
   } catch (const IoError&) {
     throw;
   } catch (const std::exception& e) {
@@ -58,7 +65,8 @@ AtomicFile* OpenOutput(std::optional<AtomicFile>& file, const std::string& name)
 }
 
 // The command that runs the generations left after an interruption, from the saved raster.
-std::string ResumeCommand(const Options& options, const RunResult& result) {
+std::string ResumeCommand(const Options& options, const Switches& switches,
+                          const RunResult& result) {
   if (!options.outFile || *options.outFile == kStandardOutputName)
     return "not possible here: give --out FILE to keep the raster a run can resume from";
   std::string command = "kestrava-sim --map " + ShellWord(*options.outFile) + " --seed " +
@@ -66,12 +74,12 @@ std::string ResumeCommand(const Options& options, const RunResult& result) {
                         std::to_string(result.requested - result.generations);
   std::string doubled;
   for (int k = 0; k < kFactionCount; ++k) {
-    if (!options.switches.doubleMove[k]) continue;
+    if (!switches.doubleMove[k]) continue;
     if (!doubled.empty()) doubled += ',';
     doubled += std::to_string(k + 1);
   }
   if (!doubled.empty()) command += " --double " + doubled;
-  if (options.switches.favour) command += " --favour";
+  if (switches.favour) command += " --favour";
   return command;
 }
 
@@ -104,12 +112,16 @@ class PlotSeries {
 int Run(const Options& options) {
   if (!options.tallyFiles.empty()) {
     std::optional<std::string> fingerprint;
-    if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options));
+    if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options).map);
     return RunTallyCommand(options, fingerprint);
   }
   CheckOutputNames(options);
-  Raster map = LoadMap(options);
+  MapOrSave loaded = LoadMap(options);
+  Raster& map = loaded.map;
+  // Every world of a tournament starts from the picture; its seeds and switches come from the options.
   if (options.seeds) return RunTournamentCommand(options, map, MapName(options), InterruptSignal);
+  const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
+  const Switches& switches = begin.switches;
   // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
   std::unique_ptr<OffscreenGui> gui;
   if (options.plotFile) gui = std::make_unique<OffscreenGui>();
@@ -130,7 +142,7 @@ int Run(const Options& options) {
 
   RunResult result;
   result.requested = options.generations;
-  result.startSeed = options.seed ? *options.seed : RandomSource::ClockSeed();
+  result.startSeed = begin.generator;
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
@@ -138,7 +150,7 @@ int Run(const Options& options) {
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
-    result.census = sweeper->Sweep(map, random, options.switches);
+    result.census = sweeper->Sweep(map, random, switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
     if (frames) frames->After(g, map);
@@ -151,17 +163,22 @@ int Run(const Options& options) {
   result.finalSeed = random.Seed();
   const int stoppedBy = InterruptSignal();
   result.interrupted = stoppedBy != 0;
-  if (result.interrupted) result.resume = ResumeCommand(options, result);
+  if (result.interrupted) result.resume = ResumeCommand(options, switches, result);
 
   if (out) {
+    // A PNG is a save: it carries the state to go on from.
+    const RunState end{random.Seed(), begin.generation + result.generations,
+                       static_cast<int>((begin.censusPhase + result.generations) % kCensusPeriod),
+                       switches};
     const bool toStandardOutput = *options.outFile == kStandardOutputName;
-    out->Write(
-        EncodeRaster(map, toStandardOutput ? ImageFormat::Png : FormatOfName(*options.outFile)));
+    out->Write(toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png
+                   ? EncodeSave(map, end)
+                   : EncodeRaster(map, ImageFormat::Bmp));
     out->Commit();
   }
   if (census) census->Commit();
   if (plot) {
-    const PlotTitle title{MapName(options), result.startSeed, result.generations, options.switches};
+    const PlotTitle title{MapName(options), result.startSeed, result.generations, switches};
     plot->Write(EncodePng(DrawCensusPlot(series->For(result.generations), title)));
     plot->Commit();
   }

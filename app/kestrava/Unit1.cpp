@@ -1,8 +1,19 @@
 #include "Unit1.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -15,6 +26,8 @@
 #include "CensusText.h"
 #include "ErrorBox.h"
 #include "FactionControls.h"
+#include "Files.h"
+#include "SaveFile.h"
 
 namespace {
 
@@ -28,6 +41,9 @@ constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
 // A screen shows about 60 frames a second; drawing the map more often only loads the display.
 constexpr int kFrameMilliseconds = 16;
+// At full speed a tick runs generations for most of a frame and leaves the rest to painting.
+constexpr int kFullSpeedBatchMilliseconds = 14;
+constexpr QSize kMapArea{640, 512};
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -59,6 +75,52 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   connect(&FRepaintPause, &QTimer::timeout, this, [this] {
     if (FRepaintPending) RepaintMap();
   });
+  setAcceptDrops(true);
+  CreateActions();
+}
+
+void TForm1::CreateActions() {
+  struct Row {
+    const char* name;
+    const char* label;
+    QList<QKeySequence> keys;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"actionStartStop", "開始／停止", {Qt::Key_Return, Qt::Key_Enter}, [this] { StartOrStop(); }},
+      {"actionStep", "1世代進める", {Qt::Key_Space}, [this] { StepOnce(); }},
+      {"actionSave", "保存...", {QKeySequence::Save}, [this] { AskToSave(); }},
+      {"actionOpen", "開く...", {QKeySequence::Open}, [this] { AskToOpen(false); }},
+      {"actionOpenPicture", "画像だけを地図として開く...", {}, [this] { AskToOpen(true); }},
+      {"actionRestart", "最初からやり直す", {Qt::CTRL | Qt::Key_R}, [this] { Restart(); }},
+      {"actionCopy", "地図をコピー", {QKeySequence::Copy}, [this] { CopyMap(); }},
+      {"actionTimerSpeed",
+       "速度: 1 ms タイマー",
+       {Qt::CTRL | Qt::Key_1},
+       [this] { SetFullSpeed(false); }},
+      {"actionFullSpeed", "速度: 全速力", {Qt::CTRL | Qt::Key_2}, [this] { SetFullSpeed(true); }},
+      {"actionAbout", "バージョン情報", {Qt::Key_F1}, [this] { ShowAbout(); }},
+  };
+  auto* speeds = new QActionGroup(this);
+  for (const Row& row : rows) {
+    auto* action = new QAction(QString::fromUtf8(row.label), this);
+    action->setObjectName(QString::fromLatin1(row.name));
+    action->setShortcuts(row.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [run = row.run] { kestrava::RunHandler(run); });
+    addAction(action);
+  }
+  for (const char* name : {"actionTimerSpeed", "actionFullSpeed"}) {
+    QAction* speed = Action(QString::fromLatin1(name));
+    speed->setCheckable(true);
+    speeds->addAction(speed);
+  }
+  Action(QStringLiteral("actionTimerSpeed"))->setChecked(true);
+}
+
+QAction* TForm1::Action(const QString& objectName) const {
+  return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
 void TForm1::Loaded() {
@@ -74,6 +136,7 @@ void TForm1::Loaded() {
         findChild<TEdit*>(Name(kFactionControls[i].censusBox), Qt::FindDirectChildrenOnly);
     if (!FDoubleMoveBoxes[i]) missing << Name(kFactionControls[i].checkBox);
     if (!FCensusBoxes[i]) missing << Name(kFactionControls[i].censusBox);
+    if (FCensusBoxes[i]) FCensusBoxes[i]->installEventFilter(this);
   }
   if (!FormRgn1) missing << QStringLiteral("FormRgn1");
   if (!Timer1) missing << QStringLiteral("Timer1");
@@ -111,7 +174,52 @@ void TForm1::FormCreate() {
         "ResData1");
     FSweeper->RasterChanged();
     FGenCount = 0;
+    FOriginMap = FMap;
+    FOrigin = kestrava::RunState{FRandom.Seed(), 0, 0, {}};
+    skin->installEventFilter(this);
   });
+}
+
+void TForm1::SetStartingWorld(std::optional<kestrava::Raster> map,
+                              const kestrava::RunState& state) {
+  if (map) FOriginMap = std::move(*map);
+  FOrigin = state;
+  FOriginRunsFirst = true;
+  ReplaceWorld(FOriginMap, FOrigin);
+}
+
+void TForm1::CheckFitsWindow(const kestrava::Raster& map, const std::string& source) {
+  if (map.Width() > kMapArea.width() || map.Height() > kMapArea.height()) {
+    throw kestrava::IoError(source +
+                            ": the window shows maps of up to 640 x 512 pixels; this one is " +
+                            std::to_string(map.Width()) + " x " + std::to_string(map.Height()));
+  }
+}
+
+void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state) {
+  TFormRgn* skin = Require(FormRgn1, "FormRgn1");
+  if (FBareSkinUnderMap.isNull()) {
+    FBareSkinUnderMap = skin->PictureBitmap().copy(QRect(kMapOrigin, kMapArea));
+  }
+  FMap = map;
+  FSweeper->RasterChanged();
+  FRandom.SetSeed(state.generator);
+  FGenCount = state.censusPhase;
+  FGeneration = state.generation;
+  for (int i = 0; i < kFactionCount; ++i) {
+    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->setChecked(state.switches.doubleMove[i]);
+    Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
+  }
+  Require(CheckBox21, "CheckBox21")->setChecked(state.switches.favour);
+  // A smaller map must not leave the last one's edges on the skin.
+  QPainter painter(&skin->PictureBitmap());
+  painter.drawImage(kMapOrigin, FBareSkinUnderMap);
+  painter.end();
+  if (FActivated) {
+    PaintMap();
+  } else {
+    skin->update();
+  }
 }
 
 void TForm1::FormActivate() {
@@ -132,9 +240,23 @@ void TForm1::Timer1Timer() {
   kestrava::RunHandler([this] {
     if (FBusy) return;
     FBusy = true;
-    StepGeneration();
+    if (FFullSpeed) {
+      RunFullSpeedBatch();
+    } else {
+      StepGeneration();
+    }
     FBusy = false;
   });
+}
+
+// As many generations as fit in most of a frame; the map is drawn once, after the last.
+void TForm1::RunFullSpeedBatch() {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    StepGeneration(false);
+  } while (clock.elapsed() < kFullSpeedBatchMilliseconds);
+  PaintMap();
 }
 
 void TForm1::Image2Click() {
@@ -194,25 +316,30 @@ kestrava::Switches TForm1::ReadSwitches() const {
   return switches;
 }
 
-void TForm1::StepGeneration() {
+void TForm1::StepGeneration(bool draw) {
   const kestrava::Switches switches = ReadSwitches();
   FCensus = FSweeper->Sweep(FMap, FRandom, switches);
-  PaintMap();
+  if (draw) PaintMap();
+  ++FGeneration;
   ++FGenCount;
-  if (FGenCount > 10) {
+  if (FGenCount >= kestrava::kCensusPeriod) {
     ShowCensus();
     FGenCount = 0;
   }
   emit GenerationDone();
 }
 
+QImage TForm1::MapImage() const {
+  if (FMap.Empty()) return {};
+  return QImage(FMap.Row(0), FMap.Width(), FMap.Height(), static_cast<qsizetype>(FMap.RowBytes()),
+                QImage::Format_BGR888);
+}
+
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FMap.Empty()) return;
-  const QImage map(FMap.Row(0), FMap.Width(), FMap.Height(),
-                   static_cast<qsizetype>(FMap.RowBytes()), QImage::Format_BGR888);
   QPainter painter(&skin->PictureBitmap());
-  painter.drawImage(kMapOrigin, map);
+  painter.drawImage(kMapOrigin, MapImage());
   painter.end();
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
@@ -233,4 +360,178 @@ void TForm1::ShowCensus() {
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)
         ->setText(kestrava::CensusText(FCensus[i], separator));
   }
+}
+
+kestrava::RunState TForm1::CurrentState() const {
+  return kestrava::RunState{FRandom.Seed(), FGeneration, FGenCount, ReadSwitches()};
+}
+
+void TForm1::StartOrStop() {
+  if (Require(Timer1, "Timer1")->Enabled()) {
+    Image3Click();
+  } else {
+    Image2Click();
+  }
+}
+
+void TForm1::StepOnce() {
+  if (Require(Timer1, "Timer1")->Enabled()) return;
+  Timer1Timer();
+}
+
+void TForm1::Restart() {
+  kestrava::RunHandler([this] {
+    ReplaceWorld(FOriginMap, FOrigin);
+    if (FOriginRunsFirst && FActivated) StepGeneration();
+  });
+}
+
+void TForm1::SaveTo(const QString& path) {
+  kestrava::RunHandler([&] {
+    if (FMap.Empty()) throw std::runtime_error("there is no map to save");
+    const std::vector<std::uint8_t> bytes = kestrava::EncodeSave(FMap, CurrentState());
+    kestrava::AtomicFile file(path.toStdString());
+    file.Write(bytes);
+    file.Commit();
+  });
+}
+
+void TForm1::OpenFile(const QString& path, bool pictureOnly) {
+  kestrava::RunHandler([&] {
+    kestrava::MapOrSave opened;
+    try {
+      opened = kestrava::LoadMapOrSave(path.toStdString(), pictureOnly);
+    } catch (const kestrava::SaveStateError& e) {
+      throw std::runtime_error(std::string(e.what()) +
+                               "\n「画像だけを地図として開く」で画像だけを開けます"
+                               " (the picture alone opens as a plain map from the menu).");
+    }
+    const kestrava::RunState state =
+        opened.state ? *opened.state : kestrava::RunState{FRandom.Seed(), 0, 0, ReadSwitches()};
+    // Checked before anything is replaced, so a refusal keeps the current world.
+    CheckFitsWindow(opened.map, path.toStdString());
+    FOriginMap = std::move(opened.map);
+    FOrigin = state;
+    FOriginRunsFirst = false;
+    ReplaceWorld(FOriginMap, FOrigin);
+  });
+}
+
+void TForm1::AskToSave() {
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
+                                              QStringLiteral("PNG (*.png)"), nullptr,
+                                              QFileDialog::DontUseNativeDialog);
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+  SaveTo(path);
+}
+
+void TForm1::AskToOpen(bool pictureOnly) {
+  const QString path = QFileDialog::getOpenFileName(
+      this, QStringLiteral("開く"), QString(), QStringLiteral("地図 (*.bmp *.png *.BMP *.PNG)"),
+      nullptr, QFileDialog::DontUseNativeDialog);
+  if (!path.isEmpty()) OpenFile(path, pictureOnly);
+}
+
+void TForm1::CopyMap() {
+  if (FMap.Empty()) throw std::runtime_error("there is no map to copy");
+  QGuiApplication::clipboard()->setImage(MapImage().copy());
+}
+
+void TForm1::SetFullSpeed(bool on) {
+  FFullSpeed = on;
+  Action(on ? QStringLiteral("actionFullSpeed") : QStringLiteral("actionTimerSpeed"))
+      ->setChecked(true);
+}
+
+void TForm1::ShowAbout() {
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Kestrava"),
+                              QStringLiteral("Kestrava %1\n\n"
+                                             "Return / Enter\t開始／停止\n"
+                                             "Space\t1世代進める\n"
+                                             "Ctrl+S\t保存\n"
+                                             "Ctrl+O\t開く\n"
+                                             "Ctrl+R\t最初からやり直す\n"
+                                             "Ctrl+C\t地図をコピー\n"
+                                             "Ctrl+1 / Ctrl+2\t1 ms タイマー / 全速力\n"
+                                             "F1\tバージョン情報")
+                                  .arg(QStringLiteral(KESTRAVA_VERSION)),
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("aboutBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void TForm1::ShowContextMenu(const QPoint& global) {
+  if (!FMenu) {
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("contextMenu"));
+    FMenu->setFont(font());
+    const char* groups[][3] = {{"actionStartStop", "actionStep", nullptr},
+                               {"actionSave", "actionOpen", "actionOpenPicture"},
+                               {"actionRestart", "actionCopy", nullptr},
+                               {"actionTimerSpeed", "actionFullSpeed", nullptr},
+                               {"actionAbout", nullptr, nullptr}};
+    for (const auto& group : groups) {
+      if (!FMenu->isEmpty()) FMenu->addSeparator();
+      for (const char* name : group) {
+        if (name != nullptr) FMenu->addAction(Action(QString::fromLatin1(name)));
+      }
+    }
+  }
+  FMenu->popup(global);
+}
+
+// A right press and release without a drag on the skin opens the menu; the window stays put.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // The census boxes would take Ctrl+C and the like for their own text; the window's keys
+  // work wherever the focus is.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : actions()) {
+      if (action->shortcuts().contains(key)) return true;
+    }
+    return false;
+  }
+  if (watched != FormRgn1.data()) return TForm::eventFilter(watched, event);
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseMove) {
+    return false;
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint global = mouse->globalPosition().toPoint();
+  if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+    FRightPress = global;
+  } else if (FRightPress &&
+             (global - *FRightPress).manhattanLength() > QApplication::startDragDistance()) {
+    FRightPress.reset();
+  } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton &&
+             FRightPress) {
+    FRightPress.reset();
+    ShowContextMenu(global);
+  }
+  return false;
+}
+
+namespace {
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+  return data->urls().front().toLocalFile();
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (OpenDropped(event->mimeData())) event->acceptProposedAction();
+}
+
+bool TForm1::OpenDropped(const QMimeData* data) {
+  const QString path = DroppedFile(data);
+  if (path.isEmpty()) return false;
+  OpenFile(path);
+  return true;
 }

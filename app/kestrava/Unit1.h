@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "CheckBox.h"
 #include "Edit.h"
@@ -13,6 +18,7 @@
 #include "Random.h"
 #include "Raster.h"
 #include "ResData.h"
+#include "RunState.h"
 #include "Sweep.h"
 #include "Timer.h"
 #include "WindowFollower.h"
@@ -32,6 +38,30 @@ class TForm1 : public TForm {
   int GenCount() const { return FGenCount; }
   const kestrava::Raster& Map() const { return FMap; }
   const kestrava::RandomSource& Generator() const { return FRandom; }
+  std::int64_t Generation() const { return FGeneration; }
+  bool FullSpeed() const { return FFullSpeed; }
+
+  // The world this window starts on, from the command line: `map` (the built-in one when
+  // absent) with `state`; the first activation then runs its generation as always.
+  void SetStartingWorld(std::optional<kestrava::Raster> map, const kestrava::RunState& state);
+
+  // The player's actions, as the keys and the context menu run them. Failures go to the
+  // error box and leave the world as it was.
+  void StartOrStop();
+  void StepOnce();
+  void Restart();
+  void SaveTo(const QString& path);
+  void OpenFile(const QString& path, bool pictureOnly = false);
+  // A single local file dropped on the window opens as OpenFile does; false for anything else.
+  bool OpenDropped(const QMimeData* data);
+  void CopyMap();
+  void SetFullSpeed(bool on);
+  void ShowAbout();
+  void ShowContextMenu(const QPoint& global);
+  QAction* Action(const QString& objectName) const;
+
+  // Throws IoError naming `source` for a map larger than the skin's map area.
+  static void CheckFitsWindow(const kestrava::Raster& map, const std::string& source);
 
  public slots:
   void FormCreate();
@@ -50,10 +80,21 @@ class TForm1 : public TForm {
  protected:
   void Loaded() override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  void StepGeneration();
+  void StepGeneration(bool draw = true);
+  void RunFullSpeedBatch();
   kestrava::Switches ReadSwitches() const;
+  kestrava::RunState CurrentState() const;
+  // Every replacement of the raster (start, open, restart) goes through here.
+  void ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state);
+  void CreateActions();
+  void AskToSave();
+  void AskToOpen(bool pictureOnly);
+  QImage MapImage() const;  // a view of FMap, valid until it changes
   void PaintMap();
   void ShowCensus();
   void ExitProgram();
@@ -73,6 +114,16 @@ class TForm1 : public TForm {
   kestrava::Raster FMap;
   kestrava::Census FCensus{};
   int FGenCount = 0;
+  std::int64_t FGeneration = 0;  // since the world's starting map, for saves
+  // Where this world began, for restart; `FOriginRunsFirst` when that is the start-up, whose
+  // first-activation generation runs again.
+  kestrava::Raster FOriginMap;
+  kestrava::RunState FOrigin;
+  bool FOriginRunsFirst = true;
+  bool FFullSpeed = false;
+  std::optional<QPoint> FRightPress;  // where a right press began, in global coordinates
+  QImage FBareSkinUnderMap;           // the skin where the map goes, before any map was drawn
+  QPointer<QMenu> FMenu;
   kestrava::RandomSource FRandom;
   // Told of every change to FMap made outside a sweep.
   std::unique_ptr<kestrava::Sweeper> FSweeper = kestrava::MakeSweeper();

@@ -2,10 +2,12 @@
 #include <QIcon>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "DisplayGuard.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "SaveFile.h"
 #include "StopSignals.h"
 #include "WindowOptions.h"
 
@@ -21,6 +23,23 @@ int main(int argc, char** argv) {
     std::cout << kestrava::WindowUsageText();
     return 0;
   }
+
+  std::optional<kestrava::MapOrSave> map;
+  try {
+    if (options.mapFile) {
+      map = kestrava::LoadMapOrSave(*options.mapFile, options.pictureOnly);
+      TForm1::CheckFitsWindow(map->map, *options.mapFile);
+    }
+  } catch (const kestrava::SaveStateError& e) {
+    std::cerr << "kestrava: " << e.what() << " (--plain opens its picture alone as a plain map)\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "kestrava: " << e.what() << "\n";
+    return 1;
+  }
+  const kestrava::RunState start = kestrava::StartingState(options, map ? map->state : std::nullopt,
+                                                           kestrava::RandomSource::ClockSeed());
+
   kestrava::DisplayGuard displayGuard;
   QApplication application(argc, argv);
   displayGuard.Opened();
@@ -34,6 +53,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<TForm1> Form1;
   kestrava::RunHandler([&] { Form1 = kestrava::CreateForm1(); });
   if (!Form1) return 1;  // no window without its description; the error box said why
+  kestrava::RunHandler([&] {
+    Form1->SetStartingWorld(map ? std::optional(std::move(map->map)) : std::nullopt, start);
+  });
 
   kestrava::CloseOnStopSignals(*Form1);
   Form1->show();

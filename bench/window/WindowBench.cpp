@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 
 #include "ErrorBox.h"
@@ -56,9 +57,11 @@ void BM_StartToFirstPaintedMap(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstPaintedMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Each iteration runs the event loop until 100 more generations are done; items per second is
-// generations per second, painting and input handling included.
+// generations per second, painting and input handling included. Argument 1: at full speed,
+// where a tick runs many generations, so the count is taken from the form.
 void BM_GenerationsWhileRunning(benchmark::State& state) {
   std::unique_ptr<TForm1> form = kestrava::CreateForm1();
+  form->SetFullSpeed(state.range(0) == 1);
   form->show();
   form->activateWindow();
   QEventLoop loop;
@@ -67,15 +70,22 @@ void BM_GenerationsWhileRunning(benchmark::State& state) {
     if (--toGo == 0) loop.quit();
   });
   form->Image2Click();
+  const std::int64_t first = form->Generation();
   for (auto _ : state) {
     toGo = 100;
     loop.exec();
   }
   form->Image3Click();
-  state.SetItemsProcessed(state.iterations() * 100);
+  state.SetItemsProcessed(form->Generation() - first);
   form->DoDestroy();
 }
-BENCHMARK(BM_GenerationsWhileRunning)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GenerationsWhileRunning)
+    ->ArgName("full_speed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -50,5 +50,50 @@ TEST_P(Resume, InTwoLegsEqualsInOneGo) {
 
 INSTANTIATE_TEST_SUITE_P(SavedAs, Resume, ::testing::Values("bmp", "png"));
 
+// A PNG from --out is a save: given as --map it continues with its own seed and switches, and
+// what is given on the command line wins over them.
+TEST_F(SimCliTest, SaveContinuesWithItsOwnSeedAndSwitches) {
+  WriteMap(Path("map.bmp"), LivelyMap());
+  auto run = [&](std::vector<std::string> args) {
+    const SimRun r = RunSim(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  };
+  run({"--map", Path("map.bmp"), "--seed", "77", "--double", "1,14", "--favour", "--generations",
+       "45", "--out", Path("whole.png")});
+  run({"--map", Path("map.bmp"), "--seed", "77", "--double", "1,14", "--favour", "--generations",
+       "20", "--out", Path("a.png")});
+  run({"--map", Path("a.png"), "--generations", "25", "--out", Path("b.png")});
+  // Saves of the same world after the same generations are the same file.
+  EXPECT_EQ(ReadText(Path("b.png")), ReadText(Path("whole.png")));
+
+  // Switches given anew replace the save's, so the run differs; --plain drops the state.
+  run({"--map", Path("a.png"), "--double", "2", "--generations", "25", "--out", Path("c.png")});
+  EXPECT_NE(FromImage(LoadImage(Path("c.png"))), FromImage(LoadImage(Path("whole.png"))));
+  run({"--map", Path("a.png"), "--plain", "--seed", "5", "--generations", "0", "--out",
+       Path("d.png")});
+  EXPECT_EQ(FromImage(LoadImage(Path("d.png"))), FromImage(LoadImage(Path("a.png"))));
+  EXPECT_NE(ReadText(Path("d.png")).find("generation 0\n"), std::string::npos);
+}
+
+TEST_F(SimCliTest, DamagedSaveIsRefusedWithAWayToTheBarePicture) {
+  WriteMap(Path("map.bmp"), LivelyMap());
+  ASSERT_EQ(RunSim({"--map", Path("map.bmp"), "--seed", "1", "--generations", "3", "--out",
+                    Path("s.png")})
+                .exitCode,
+            0);
+  std::string bytes = ReadText(Path("s.png"));
+  const auto at = bytes.find("generation 3");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 11] = '4';  // the text no longer matches its CRC
+  WriteText(Path("s.png"), bytes);
+  const SimRun refused = RunSim({"--map", Path("s.png"), "--generations", "1"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find(Path("s.png") + ": the save's run state is damaged"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--plain"), std::string::npos) << refused.err;
+  EXPECT_EQ(RunSim({"--map", Path("s.png"), "--plain", "--generations", "1"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace kestrava::simcli_test

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "Bmp.h"
 #include "DescriptionWriter.h"
@@ -62,6 +64,9 @@ Raster FixtureMap() {
 }
 
 void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapBytes) {
+  // Several suites build the same fixture; a description is stored once.
+  static std::set<std::string> stored;
+  if (!stored.insert(rootClass).second) return;
   RegisterWindowClasses();
   static QTemporaryDir files;  // lives as long as the resources that were written from it
   const QString mapName = QStringLiteral("%1.bmp").arg(QString::fromLatin1(rootClass));

@@ -11,6 +11,7 @@ namespace kestrava::window_test {
 // A window description laid out like the real one (every control the form binds, the handlers
 // bound by name), with a plain parchment skin and the given small map stored in ResData1. It is
 // stored as the description of `rootClass`, so CreateForm1 and ReadWindowDescription find it.
+// Only the first call for a class stores it.
 void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapBytes);
 
 // The fixture's map: sea around open land, with several factions and the wanderer.

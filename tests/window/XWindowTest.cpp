@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -51,14 +53,14 @@ void Keep(const QImage& shot, const char* name) {
 
 class Program {
  public:
-  Program() {
+  explicit Program(const QStringList& args = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString leaks = environment.value(QStringLiteral("LSAN_OPTIONS"));
     if (!leaks.isEmpty()) leaks += ':';
     environment.insert(QStringLiteral("LSAN_OPTIONS"),
                        leaks + QStringLiteral("suppressions=" KESTRAVA_LSAN_SUPPRESSIONS));
     process_.setProcessEnvironment(environment);
-    process_.start(QStringLiteral(KESTRAVA_EXE), {});
+    process_.start(QStringLiteral(KESTRAVA_EXE), args);
     EXPECT_TRUE(process_.waitForStarted(10000));
     window_ =
         Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kestrava$"}).split('\n').value(0);
@@ -80,9 +82,10 @@ class Program {
   }
 
   // Real pointer input at a point of the window.
-  void Click(QPoint inWindow) const {
+  void Click(QPoint inWindow, int button = 1) const {
     const QPoint at = Position() + inWindow;
-    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+             QString::number(button)});
   }
   void Drag(QPoint inWindow, QPoint by, int button) const {
     const QPoint from = Position() + inWindow;
@@ -106,6 +109,7 @@ class Program {
   }
 
   QProcess& Process() { return process_; }
+  const QString& Window() const { return window_; }
 
  private:
   QProcess process_;
@@ -216,6 +220,53 @@ TEST(XWindowTest, ControlsShowTheirStoredColours) {
         << "census box of faction " << faction.number;
   }
   EXPECT_EQ(DominantColour(shot, QRect(36, 560, 205, 17).translated(at)).name(), parchment.name());
+}
+
+// Real keys: Space steps a run started from --seed, Ctrl+S saves it through the file dialog,
+// and the file is the one kestrava-sim writes for the same seed and generations. A right click
+// opens the menu and leaves the window where it was.
+TEST(XWindowTest, SpaceStepsAndTheDialogSavesWhatTheSimulatorWrites) {
+  Program program({"--seed", "4242"});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-save.png"));
+  QFile::remove(saved);
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  for (int i = 1; i < 11; ++i) Xdotool({"key", "space"});
+  Xdotool({"key", "ctrl+s"});
+  const QString dialog =
+      Xdotool({"search", "--sync", "--onlyvisible", "--name", "保存"}).split('\n').value(0);
+  ASSERT_FALSE(dialog.isEmpty());
+  // Without a window manager the dialog is given the keyboard by hand.
+  Xdotool({"windowfocus", "--sync", dialog});
+  QThread::msleep(300);
+  Xdotool({"type", "--delay", "20", saved});
+  Keep(Screen(), "window-save-dialog");
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(PollUntil([&] { return QFile::exists(saved); })) << "no save written";
+  Keep(Screen(), "window-saved");
+
+  QProcess sim;
+  const QString simOut = QDir::current().absoluteFilePath(QStringLiteral("x-sim.png"));
+  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
+            {"--seed", "4242", "--generations", "11", "--quiet", "--out", simOut});
+  ASSERT_TRUE(sim.waitForFinished(30000));
+  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  QFile a(saved);
+  QFile b(simOut);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll()) << "the window's save differs from kestrava-sim's";
+
+  const QPoint where = program.Position();
+  const QImage before = Screen();
+  program.Click(QPoint(300, 300), 3);
+  ASSERT_TRUE(PollUntil([&] {
+    const QImage now = Screen();
+    const QPoint menuAt = where + QPoint(300 + 20, 300 + 20);
+    return now.pixel(menuAt) != before.pixel(menuAt);
+  })) << "no menu under the pointer";
+  Keep(Screen(), "window-menu");
+  EXPECT_EQ(program.Position(), where);
+  Xdotool({"key", "Escape"});
 }
 
 TEST(XWindowTest, ExitEndsTheProgramWithStatusZero) {
