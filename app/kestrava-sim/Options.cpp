@@ -109,7 +109,7 @@ OptionTable OptionRows(Options& options) {
       {"--census", "FILE", "write every generation's census as CSV", FileInto(options.censusFile)},
       {"--plot", "FILE.png", "draw the census of every generation as a line chart",
        FileInto(options.plotFile)},
-      {"--frames", "DIR", "write the raster as DIR/frame-000011.png, ... during the run",
+      {"--frames", "DIR", "the raster as DIR/frame-0000000011.png, ... during the run",
        FileInto(options.framesDir)},
       {"--every", "K", "with --frames: a frame every K generations, default 11",
        [&options](const std::string& value) {
