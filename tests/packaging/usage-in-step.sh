@@ -7,7 +7,7 @@ sim=$1 window=$2 packaging=$3
 
 # Options documented ahead of the work that adds them to the programs; empty these lists as
 # that work lands.
-pending_sim="--seeds --jobs --summary --tally"
+pending_sim=""
 pending_window=""
 
 failures=0
