@@ -10,19 +10,42 @@ CensusSeries::CensusSeries(std::int64_t generations, int columns)
   columns_.reserve(static_cast<std::size_t>(capacity_));
 }
 
+void CensusSeries::EndAt(std::int64_t generations) {
+  generations_ = std::clamp<std::int64_t>(generations, 0, generations_);
+}
+
+namespace {
+
+void Fold(CensusSeries::Column& into, const CensusSeries::Column& later) {
+  into.lastGeneration = later.lastGeneration;
+  into.last = later.last;
+  for (std::size_t k = 0; k < into.least.size(); ++k) {
+    into.least[k] = std::min(into.least[k], later.least[k]);
+    into.most[k] = std::max(into.most[k], later.most[k]);
+  }
+}
+
+}  // namespace
+
+void CensusSeries::MergePairs() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < columns_.size(); i += 2, ++kept) {
+    columns_[kept] = columns_[i];
+    if (i + 1 < columns_.size()) Fold(columns_[kept], columns_[i + 1]);
+  }
+  columns_.resize(kept);
+  width_ *= 2;
+}
+
 void CensusSeries::Add(std::int64_t generation, const Census& census) {
   if (generation < 1 || generation > generations_) return;
-  const std::int64_t index = (generation - 1) * capacity_ / generations_;
-  if (columns_.empty() || static_cast<std::int64_t>(columns_.size()) <= index) {
-    columns_.push_back(Column{generation, generation, census, census, census, census});
-    return;
-  }
-  Column& column = columns_.back();
-  column.lastGeneration = generation;
-  column.last = census;
-  for (std::size_t k = 0; k < census.size(); ++k) {
-    column.least[k] = std::min(column.least[k], census[k]);
-    column.most[k] = std::max(column.most[k], census[k]);
+  if ((generation - 1) / width_ >= capacity_) MergePairs();
+  const Column single{generation, generation, census, census, census, census};
+  const auto index = static_cast<std::size_t>((generation - 1) / width_);
+  if (index >= columns_.size()) {
+    columns_.push_back(single);
+  } else {
+    Fold(columns_.back(), single);
   }
 }
 

@@ -83,32 +83,6 @@ std::string ResumeCommand(const Options& options, const Switches& switches,
   return command;
 }
 
-// The plot of an interrupted run, drawn as a run of exactly that many generations would draw
-// it. The series gathered for the whole run folds its generations for the whole length, so
-// the first generations are kept as they came to refold them for a shorter one.
-class PlotSeries {
- public:
-  explicit PlotSeries(std::int64_t generations) : whole_(generations, kPlotColumns) {}
-
-  void Add(std::int64_t generation, const Census& census) {
-    whole_.Add(generation, census);
-    if (generation <= kPlotColumns) first_.push_back(census);
-  }
-
-  CensusSeries For(std::int64_t generations) const {
-    if (generations == whole_.Generations() || generations > kPlotColumns) return whole_;
-    CensusSeries shorter(generations, kPlotColumns);
-    for (std::int64_t g = 1; g <= generations; ++g) {
-      shorter.Add(g, first_[static_cast<std::size_t>(g - 1)]);
-    }
-    return shorter;
-  }
-
- private:
-  CensusSeries whole_;
-  std::vector<Census> first_;
-};
-
 int Run(const Options& options) {
   if (!options.tallyFiles.empty()) {
     std::optional<std::string> fingerprint;
@@ -118,7 +92,8 @@ int Run(const Options& options) {
   CheckOutputNames(options);
   MapOrSave loaded = LoadMap(options);
   Raster& map = loaded.map;
-  // Every world of a tournament starts from the picture; its seeds and switches come from the options.
+  // Every world of a tournament starts from the picture; its seeds and switches come from the
+  // options.
   if (options.seeds) return RunTournamentCommand(options, map, MapName(options), InterruptSignal);
   const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
   const Switches& switches = begin.switches;
@@ -132,10 +107,10 @@ int Run(const Options& options) {
   std::optional<AtomicFile> out;
   if (options.outFile) OpenOutput(out, *options.outFile);
   std::optional<AtomicFile> plot;
-  std::optional<PlotSeries> series;
+  std::optional<CensusSeries> series;
   if (options.plotFile) {
     plot.emplace(*options.plotFile);
-    series.emplace(options.generations);
+    series.emplace(options.generations, kPlotColumns);
   }
   std::optional<FrameWriter> frames;
   if (options.framesDir) frames.emplace(*options.framesDir, options.every, options.generations);
@@ -179,7 +154,8 @@ int Run(const Options& options) {
   if (census) census->Commit();
   if (plot) {
     const PlotTitle title{MapName(options), result.startSeed, result.generations, switches};
-    plot->Write(EncodePng(DrawCensusPlot(series->For(result.generations), title)));
+    series->EndAt(result.generations);
+    plot->Write(EncodePng(DrawCensusPlot(*series, title)));
     plot->Commit();
   }
   if (!options.quiet) {

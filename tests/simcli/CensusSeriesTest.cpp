@@ -31,11 +31,12 @@ TEST(CensusSeries, LongRunFoldsIntoColumnsWithLeastAndMost) {
   CensusSeries series(kGenerations, 1200);
   for (std::int64_t g = 1; g <= kGenerations; ++g) series.Add(g, CensusOf(g));
   const auto& columns = series.Columns();
-  ASSERT_EQ(columns.size(), 1200u);
+  // 128 generations a column: the least power of two that fits the run into 1,200 columns.
+  ASSERT_EQ(columns.size(), (kGenerations + 127) / 128);
   std::int64_t next = 1;
   for (const auto& column : columns) {
     ASSERT_EQ(column.firstGeneration, next);  // no generation lost or counted twice
-    ASSERT_GE(column.lastGeneration, column.firstGeneration + 82);
+    ASSERT_EQ(column.lastGeneration, std::min(column.firstGeneration + 127, kGenerations));
     next = column.lastGeneration + 1;
     EXPECT_EQ(column.first, CensusOf(column.firstGeneration));
     EXPECT_EQ(column.last, CensusOf(column.lastGeneration));
@@ -46,6 +47,25 @@ TEST(CensusSeries, LongRunFoldsIntoColumnsWithLeastAndMost) {
   }
   EXPECT_EQ(next, kGenerations + 1);
   EXPECT_EQ(series.Peak(), kGenerations);
+}
+
+// A run stopped by a signal plots what a run of that length plots, however long it was meant
+// to be: at the column count, just past it, and after several merges.
+TEST(CensusSeries, RunStoppedEarlyKeepsTheColumnsOfAShorterRun) {
+  constexpr std::int64_t kPlanned = 50'000;
+  for (const std::int64_t stopped : {std::int64_t{1}, std::int64_t{1'200}, std::int64_t{1'201},
+                                     std::int64_t{2'401}, std::int64_t{33'333}}) {
+    SCOPED_TRACE(stopped);
+    CensusSeries planned(kPlanned, 1200);
+    CensusSeries shorter(stopped, 1200);
+    for (std::int64_t g = 1; g <= stopped; ++g) {
+      planned.Add(g, CensusOf(g));
+      shorter.Add(g, CensusOf(g));
+    }
+    planned.EndAt(stopped);
+    EXPECT_EQ(planned.Generations(), shorter.Generations());
+    EXPECT_EQ(planned.Columns(), shorter.Columns());
+  }
 }
 
 }  // namespace
