@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -355,10 +354,9 @@ void TForm1::RepaintMap() {
 }
 
 void TForm1::ShowCensus() {
-  const QString separator = QLocale().groupSeparator();
   for (int i = 0; i < kFactionCount; ++i) {
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)
-        ->setText(kestrava::CensusText(FCensus[i], separator));
+        ->setText(kestrava::CensusText(FCensus[i]));
   }
 }
 
