@@ -26,6 +26,7 @@
 #include "ErrorBox.h"
 #include "FactionControls.h"
 #include "Files.h"
+#include "RasterImage.h"
 #include "SaveFile.h"
 
 namespace {
@@ -328,11 +329,7 @@ void TForm1::StepGeneration(bool draw) {
   emit GenerationDone();
 }
 
-QImage TForm1::MapImage() const {
-  if (FMap.Empty()) return {};
-  return QImage(FMap.Row(0), FMap.Width(), FMap.Height(), static_cast<qsizetype>(FMap.RowBytes()),
-                QImage::Format_BGR888);
-}
+QImage TForm1::MapImage() const { return kestrava::ImageView(FMap); }
 
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
