@@ -26,8 +26,10 @@
 #include "ErrorBox.h"
 #include "FactionControls.h"
 #include "Files.h"
+#include "JapaneseFont.h"
 #include "RasterImage.h"
 #include "SaveFile.h"
+#include "WindowGeometry.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ using kestrava::kFactionCount;
 using kestrava::kFactions;
 
 constexpr quint32 kSkinTransparent = 16711935;  // RGB(255, 0, 255)
-constexpr QPoint kMapOrigin{31, 34};
+using kestrava::kMapArea;
+using kestrava::kMapOrigin;
 // Faction 14's census box is black; its figures are drawn in white.
 constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
@@ -43,7 +46,6 @@ constexpr quint32 kWhite = 0xFFFFFF;
 constexpr int kFrameMilliseconds = 16;
 // At full speed a tick runs generations for most of a frame and leaves the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
-constexpr QSize kMapArea{640, 512};
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -62,11 +64,11 @@ T* Require(const QPointer<T>& control, std::string_view name) {
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Kestrava"));
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                             {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+  QFont::insertSubstitutions(kestrava::DescriptionFontFamily(),
+                             kestrava::JapaneseStandInFamilies());
   QFont windowFont = font();
-  windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                          QStringLiteral("Noto Sans CJK JP")});
+  windowFont.setFamilies(QStringList{kestrava::DescriptionFontFamily()} +
+                         kestrava::JapaneseStandInFamilies());
   windowFont.setPixelSize(12);
   setFont(windowFont);
   FRepaintPause.setSingleShot(true);
@@ -190,8 +192,9 @@ void TForm1::SetStartingWorld(std::optional<kestrava::Raster> map,
 
 void TForm1::CheckFitsWindow(const kestrava::Raster& map, const std::string& source) {
   if (map.Width() > kMapArea.width() || map.Height() > kMapArea.height()) {
-    throw kestrava::IoError(source +
-                            ": the window shows maps of up to 640 x 512 pixels; this one is " +
+    throw kestrava::IoError(source + ": the window shows maps of up to " +
+                            std::to_string(kMapArea.width()) + " x " +
+                            std::to_string(kMapArea.height()) + " pixels; this one is " +
                             std::to_string(map.Width()) + " x " + std::to_string(map.Height()));
   }
 }
@@ -199,7 +202,7 @@ void TForm1::CheckFitsWindow(const kestrava::Raster& map, const std::string& sou
 void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state) {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FBareSkinUnderMap.isNull()) {
-    FBareSkinUnderMap = skin->PictureBitmap().copy(QRect(kMapOrigin, kMapArea));
+    FBareSkinUnderMap = skin->PictureBitmap().copy(kMapArea);
   }
   FMap = map;
   FSweeper->RasterChanged();
