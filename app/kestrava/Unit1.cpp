@@ -42,8 +42,9 @@ using kestrava::kMapOrigin;
 // Faction 14's census box is black; its figures are drawn in white.
 constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
-// A screen shows about 60 frames a second; drawing the map more often only loads the display.
-constexpr int kFrameMilliseconds = 16;
+// A screen refreshes about 60 times a second; repainting the map more often only loads the
+// display, so a repaint waits this long after the last.
+constexpr int kRepaintPauseMilliseconds = 16;
 // At full speed a tick runs generations for most of a frame and leaves the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
 
@@ -73,7 +74,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   setFont(windowFont);
   FRepaintPause.setSingleShot(true);
   FRepaintPause.setTimerType(Qt::PreciseTimer);
-  FRepaintPause.setInterval(kFrameMilliseconds);
+  FRepaintPause.setInterval(kRepaintPauseMilliseconds);
   connect(&FRepaintPause, &QTimer::timeout, this, [this] {
     if (FRepaintPending) RepaintMap();
   });
