@@ -35,10 +35,10 @@ namespace {
 
 using kestrava::kFactionCount;
 using kestrava::kFactions;
-
-constexpr quint32 kSkinTransparent = 16711935;  // RGB(255, 0, 255)
 using kestrava::kMapArea;
 using kestrava::kMapOrigin;
+
+constexpr quint32 kSkinTransparent = 16711935;  // RGB(255, 0, 255)
 // Faction 14's census box is black; its figures are drawn in white.
 constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
