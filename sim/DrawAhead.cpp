@@ -32,10 +32,13 @@ void DrawAhead::Reset(std::uint32_t seed) {
 }
 
 int DrawAhead::Refill(int consumed) {
-  const int kept = kCapacity - consumed;
-  std::memmove(seeds_, seeds_ + consumed, sizeof(std::uint32_t) * kept);
+  // Whole words of centre bits move with their seeds.
+  const int from = consumed & ~63;
+  const int kept = kCapacity - from;
+  std::memmove(seeds_, seeds_ + from, sizeof(std::uint32_t) * kept);
+  std::memmove(centres_, centres_ + from / 64, sizeof(std::uint64_t) * (kept / 64));
   FillFrom(kept);
-  return 0;
+  return consumed - from;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
@@ -51,6 +54,13 @@ void DrawAhead::FillFrom(int known) {
   for (; i < kCapacity; ++i) {
     seeds_[i] = seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
   }
+  int word = known / 64;
+#if KESTRAVA_CENTRES_AVX2
+  if (__builtin_cpu_supports("avx2")) {
+    for (; word < kCapacity / 64; ++word) centres_[word] = CentreWordAvx2(seeds_ + 64 * word);
+  }
+#endif
+  for (; word < kCapacity / 64; ++word) centres_[word] = CentreWord(seeds_ + 64 * word);
 }
 
 }  // namespace kestrava

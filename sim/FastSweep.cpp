@@ -1,5 +1,6 @@
 #include "FastSweep.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 
@@ -143,30 +144,49 @@ unsigned FailingCells(const std::uint8_t* cell, const SweepConstants& fixed) {
 
 // Passes over the centre draws at the start of a spread of a pixel whose other neighbours
 // are all contested; false when all fifty attempts fail.
-inline bool PassCentres(const std::uint32_t* seeds, int& at) {
-  for (int failures = 0; DrawAhead::IsCentre(seeds[at + 1]);) {
-    ++at;
-    if (++failures == kAttemptLimit) return false;
+inline bool PassCentres(const DrawAhead& draws, int& at) {
+  const int centres = std::countr_zero(~draws.CentresFrom(at + 1));
+  if (centres >= kAttemptLimit) [[unlikely]] {
+    at += kAttemptLimit;
+    return false;
   }
+  at += centres;
   return true;
 }
 
+// The spreads whose centre bits one look at the draws covers.
+constexpr int kSpreadsPerWindow = DrawAhead::kCentresAhead / 3;
+static_assert(DrawAhead::kCentresAhead >= kAttemptLimit);
+// Bits 0, 3, ..., 54: where the direction draws of 19 spreads without a centre lie.
+constexpr std::uint64_t kSpreadStarts = [] {
+  std::uint64_t bits = 0;
+  for (int j = 0; j < 3 * kSpreadsPerWindow; j += 3) bits |= std::uint64_t{1} << j;
+  return bits;
+}();
+
 // `spreads` contests of pixels against their own colour, from draw position `at`: each
 // takes its direction and two contest draws after any centre draws, and changes nothing.
-// Returns the position after them. Walks a pointer to the next direction draw, so that a
-// spread without a centre costs a load and a compare.
-inline int PassOwnContests(const std::uint32_t* seeds, int at, int spreads) {
-  const std::uint32_t* next = seeds + at + 1;
-  for (; spreads > 0; --spreads) {
-    if (DrawAhead::IsCentre(*next)) [[unlikely]] {
-      int consumed = static_cast<int>(next - seeds) - 1;
-      const bool found = PassCentres(seeds, consumed);
-      next = seeds + consumed + 1;
-      if (!found) continue;
+// Returns the position after them. The centre bits of the next 19 spreads are looked at
+// together, so that a step is taken per centre met rather than per spread.
+inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
+  int next = at + 1;  // the next spread's first draw
+  while (spreads > 0) {
+    const int ahead = std::min(spreads, kSpreadsPerWindow);
+    const std::uint64_t met =
+        draws.CentresFrom(next) & kSpreadStarts & ((std::uint64_t{1} << (3 * ahead)) - 1);
+    if (met == 0) {
+      next += 3 * ahead;
+      spreads -= ahead;
+      continue;
     }
-    next += 3;
+    const int clean = std::countr_zero(met);  // three draws a spread before the centre
+    next += clean;
+    spreads -= clean / 3 + 1;
+    const int centres = std::countr_zero(~draws.CentresFrom(next));
+    // Fifty centres fail the spread before its contest draws.
+    next += centres >= kAttemptLimit ? kAttemptLimit : centres + 3;
   }
-  return static_cast<int>(next - seeds) - 1;
+  return next - 1;
 }
 
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
@@ -215,7 +235,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
           // the centre lets the next spread start before this one is settled.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
-          at = PassOwnContests(seeds, at, run * fixed.steps[source]);
+          at = PassOwnContests(draws, at, run * fixed.steps[source]);
           left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
           continue;
         }
@@ -226,7 +246,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
           ++counts[source];
           int count = fixed.steps[source];
           do {
-            if (!PassCentres(seeds, at)) continue;
+            if (!PassCentres(draws, at)) continue;
             const std::uint32_t d = Direction(seeds[at + 1]);
             const std::uint8_t held = cell[fixed.n.cell[d]];
             const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
