@@ -231,8 +231,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
         const unsigned bit = 1u << pos;
         if (masks.interior & bit) {
           // A run of pixels ringed by their own faction: every spread is a contest that
-          // changes nothing, so only the draws move on. Most take three draws; a branch on
-          // the centre lets the next spread start before this one is settled.
+          // changes nothing, so only the draws move on.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
           at = PassOwnContests(draws, at, run * fixed.steps[source]);
