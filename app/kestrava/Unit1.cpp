@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -55,6 +56,34 @@ T* Require(const QPointer<T>& control, std::string_view name) {
     throw std::runtime_error("Form1: control " + std::string(name) + " is missing");
   }
   return control.data();
+}
+
+// Puts the map's rows into a 32-bit picture with a plain loop: QPainter's conversion from
+// 24-bit rows takes a good part of a frame, and the map is put there after every generation.
+// False where the picture has another format.
+bool CopyIntoOpaque(const kestrava::Raster& map, QPoint origin, QImage& picture) {
+  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) {
+    return false;
+  }
+  const QRect area = QRect(origin, QSize(map.Width(), map.Height())).intersected(picture.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const std::uint8_t* bgr = map.Row(y - origin.y()) + 3 * (area.left() - origin.x());
+    auto* out = reinterpret_cast<quint32*>(picture.scanLine(y)) + area.left();
+    int x = 0;
+    // Four pixels from three little-endian words: b0g0r0b1 g1r1b2g2 r2b3g3r3.
+    for (; x + 4 <= area.width(); x += 4, bgr += 12) {
+      quint32 w[3];
+      std::memcpy(w, bgr, sizeof w);
+      out[x] = 0xFF000000u | w[0];
+      out[x + 1] = 0xFF000000u | w[0] >> 24 | w[1] << 8;
+      out[x + 2] = 0xFF000000u | w[1] >> 16 | w[2] << 16;
+      out[x + 3] = 0xFF000000u | w[2] >> 8;
+    }
+    for (; x < area.width(); ++x, bgr += 3) {
+      out[x] = 0xFF000000u | quint32{bgr[2]} << 16 | quint32{bgr[1]} << 8 | bgr[0];
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -235,18 +264,26 @@ void TForm1::FormDestroy() {
   FSweeper->RasterChanged();
 }
 
+void TForm1::Timer1Timer() { RunTick(FFullSpeed); }
+
 // A failed generation leaves FBusy set: later ticks return at once until start clears it.
-void TForm1::Timer1Timer() {
-  kestrava::RunHandler([this] {
+void TForm1::RunTick(bool batch) {
+  kestrava::RunHandler([this, batch] {
     if (FBusy) return;
     FBusy = true;
-    if (FFullSpeed) {
+    if (batch) {
       RunFullSpeedBatch();
     } else {
       StepGeneration();
     }
     FBusy = false;
   });
+}
+
+// Asked for behind the repaint of the last batch: the timer itself waits its millisecond after
+// a tick that ran long, a twentieth of every frame.
+void TForm1::ContinueFullSpeed() {
+  if (FFullSpeed && Timer1 && Timer1->Enabled()) Timer1Timer();
 }
 
 // As many generations as fit in most of a frame; the map is drawn once, after the last.
@@ -257,6 +294,9 @@ void TForm1::RunFullSpeedBatch() {
     StepGeneration(false);
   } while (clock.elapsed() < kFullSpeedBatchMilliseconds);
   PaintMap();
+  // The batch keeps the pace of frames itself; no repaint pause on top of it.
+  if (FRepaintPending) RepaintMap();
+  QMetaObject::invokeMethod(this, &TForm1::ContinueFullSpeed, Qt::QueuedConnection);
 }
 
 void TForm1::Image2Click() {
@@ -338,9 +378,11 @@ QImage TForm1::MapImage() const {
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FMap.Empty()) return;
-  QPainter painter(&skin->PictureBitmap());
-  painter.drawImage(kMapOrigin, MapImage());
-  painter.end();
+  QImage& picture = skin->PictureBitmap();
+  if (!CopyIntoOpaque(FMap, kMapOrigin, picture)) {
+    QPainter painter(&picture);
+    painter.drawImage(kMapOrigin, MapImage());
+  }
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -376,7 +418,7 @@ void TForm1::StartOrStop() {
 
 void TForm1::StepOnce() {
   if (Require(Timer1, "Timer1")->Enabled()) return;
-  Timer1Timer();
+  RunTick(false);
 }
 
 void TForm1::Restart() {
