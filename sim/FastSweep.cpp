@@ -42,9 +42,10 @@ struct Paint {
   std::uint8_t b, g, r;
 };
 
-// What every visit needs besides the draws: where things lie, kept in one place so that the
-// hot loop passes one pointer.
-struct Frame {
+// What every visit reads besides the draws, fixed for one sweep: where the neighbours lie, and
+// each faction's paint and steps as the switches set them. Kept in one place so that the hot
+// loop passes one pointer.
+struct SweepConstants {
   Neighbourhood n;
   std::ptrdiff_t toBlocked;  // class byte -> its blocked-neighbour byte
   Paint paint[pc::kCount];
@@ -52,10 +53,11 @@ struct Frame {
   bool favour;
 };
 
-void Take(std::uint8_t* cell, std::uint8_t* pixel, const Frame& f, int d, std::uint8_t source) {
-  cell[f.n.cell[d]] = source;
-  std::uint8_t* const target = pixel + f.n.byte[d];
-  const Paint p = f.paint[source];
+void Take(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed, int d,
+          std::uint8_t source) {
+  cell[fixed.n.cell[d]] = source;
+  std::uint8_t* const target = pixel + fixed.n.byte[d];
+  const Paint p = fixed.paint[source];
   Put(target, p.b, p.g, p.r);
 }
 
@@ -90,28 +92,28 @@ int ChooseTarget(unsigned fails, const std::uint32_t* seeds, int& at) {
   return -1;
 }
 
-unsigned FailingCells(const std::uint8_t* cell, const Frame& f) {
-  const unsigned blocked = cell[f.toBlocked];
+unsigned FailingCells(const std::uint8_t* cell, const SweepConstants& fixed) {
+  const unsigned blocked = cell[fixed.toBlocked];
   return (blocked & 0x0Fu) | (blocked & 0xF0u) << 1 | 1u << kCentre;
 }
 
 // `count` spread steps of a faction pixel in any neighbourhood; true when one took a cell.
 // Out of line: the coasts and the frontier with free land are the lesser part.
-[[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const Frame& f,
+[[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed,
                               const std::uint32_t* seeds, int& at, std::uint8_t source, int count) {
-  const unsigned fails = FailingCells(cell, f);
+  const unsigned fails = FailingCells(cell, fixed);
   bool took = false;
   for (; count > 0; --count) {
     const int d = ChooseTarget(fails, seeds, at);
     if (d < 0) continue;
-    const std::uint8_t held = cell[f.n.cell[d]];
+    const std::uint8_t held = cell[fixed.n.cell[d]];
     if (!pc::IsFree(held)) {
       const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
       const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
       at += 2;
       if (!AttackerWins(held, source, a, b)) continue;
     }
-    Take(cell, pixel, f, d, source);
+    Take(cell, pixel, fixed, d, source);
     took = true;
   }
   return took;
@@ -119,22 +121,23 @@ unsigned FailingCells(const std::uint8_t* cell, const Frame& f) {
 
 // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
 [[gnu::noinline]] bool MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
-                                    const Frame& f, const std::uint32_t* seeds, int& at) {
-  const int d = ChooseTarget(FailingCells(cell, f), seeds, at);
+                                    const SweepConstants& fixed, const std::uint32_t* seeds,
+                                    int& at) {
+  const int d = ChooseTarget(FailingCells(cell, fixed), seeds, at);
   if (d < 0) return false;
-  std::uint8_t* const target = pixel + f.n.byte[d];
-  if (f.favour) {
+  std::uint8_t* const target = pixel + fixed.n.byte[d];
+  if (fixed.favour) {
     const Rgb capital = kCapital.colour;
     cell[0] = static_cast<std::uint8_t>(kCapital.number);
     Put(pixel, capital.b, capital.g, capital.r);
   } else {
-    cell[0] = cell[f.n.cell[d]];
+    cell[0] = cell[fixed.n.cell[d]];
     Put(pixel, target[0], target[1], target[2]);
   }
-  cell[f.n.cell[d]] = pc::kWanderer;
+  cell[fixed.n.cell[d]] = pc::kWanderer;
   Put(target, 255, 255, 255);
   classes.MarkBlocking(cell, false);
-  classes.MarkBlocking(cell + f.n.cell[d], true);
+  classes.MarkBlocking(cell + fixed.n.cell[d], true);
   return true;
 }
 
@@ -183,7 +186,7 @@ NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, in
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
-Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& frame,
+Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepConstants& fixed,
                  RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
@@ -212,7 +215,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& 
           // the centre lets the next spread start before this one is settled.
           const int run = std::countr_zero(~(masks.interior >> pos));
           counts[source] += run;
-          at = PassOwnContests(seeds, at, run * frame.steps[source]);
+          at = PassOwnContests(seeds, at, run * fixed.steps[source]);
           left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
           continue;
         }
@@ -221,24 +224,24 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const Frame& 
         if (masks.ringed & bit) {
           // Every neighbour is contested: only centre draws fail, then comes the contest.
           ++counts[source];
-          int count = frame.steps[source];
+          int count = fixed.steps[source];
           do {
             if (!PassCentres(seeds, at)) continue;
             const std::uint32_t d = Direction(seeds[at + 1]);
-            const std::uint8_t held = cell[frame.n.cell[d]];
+            const std::uint8_t held = cell[fixed.n.cell[d]];
             const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
             const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
             at += 3;
             if (AttackerWins(held, source, a, b)) {
-              Take(cell, pixels + 3 * x, frame, static_cast<int>(d), source);
+              Take(cell, pixels + 3 * x, fixed, static_cast<int>(d), source);
               wrote = true;
             }
           } while (--count > 0);
         } else if (source == pc::kWanderer) {
-          wrote = MoveWanderer(classes, cell, pixels + 3 * x, frame, seeds, at);
+          wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, seeds, at);
         } else {
           ++counts[source];
-          wrote = Spread(cell, pixels + 3 * x, frame, seeds, at, source, frame.steps[source]);
+          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, at, source, fixed.steps[source]);
         }
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the
@@ -277,16 +280,16 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   }
   draws_->Reset(random.Seed());
 
-  Frame frame{};
-  frame.n = NeighbourhoodFor(classes_.Stride(), static_cast<std::ptrdiff_t>(map.RowBytes()));
-  frame.toBlocked = classes_.ToBlocked();
-  frame.favour = switches.favour;
+  SweepConstants fixed{};
+  fixed.n = NeighbourhoodFor(classes_.Stride(), static_cast<std::ptrdiff_t>(map.RowBytes()));
+  fixed.toBlocked = classes_.ToBlocked();
+  fixed.favour = switches.favour;
   for (const Faction& f : kFactions) {
-    frame.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
-    frame.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
+    fixed.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
+    fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
   }
 
-  return SweepRows(map, classes_, *draws_, frame, random);
+  return SweepRows(map, classes_, *draws_, fixed, random);
 }
 
 }  // namespace kestrava

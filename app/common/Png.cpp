@@ -10,11 +10,11 @@
 #include <QImageWriter>
 #include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "Bmp.h"
 #include "Files.h"
 #include "PngChunks.h"
+#include "RasterImage.h"
 
 namespace kestrava {
 namespace {
@@ -87,13 +87,8 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
     if (!AllOpaque(image))
       Fail(source, "PNG has transparent pixels; the rules need every colour exact and opaque");
   }
-  // For opaque pixels this conversion is exact, whatever the stored depth.
-  image.convertTo(QImage::Format_BGR888);
-  Raster raster(image.width(), image.height());
-  for (int y = 0; y < raster.Height(); ++y) {
-    std::memcpy(raster.Row(y), image.constScanLine(y), raster.RowBytes());
-  }
-  return raster;
+  // For opaque pixels this is exact, whatever the stored depth.
+  return RasterOf(image);
 }
 
 std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
@@ -125,8 +120,8 @@ std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, true colour, deflate, no interlace
   AppendPngChunk(png, "IHDR", header);
   AppendPngChunk(png, "IDAT",
-           std::span(reinterpret_cast<const std::uint8_t*>(zlib.constData()),
-                     static_cast<std::size_t>(zlib.size())));
+                 std::span(reinterpret_cast<const std::uint8_t*>(zlib.constData()),
+                           static_cast<std::size_t>(zlib.size())));
   AppendPngChunk(png, "IEND", {});
   return png;
 }

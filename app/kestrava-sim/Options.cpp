@@ -72,7 +72,7 @@ void CheckTournamentOptions(const Options& options) {
   const std::pair<const std::optional<std::string>*, const char*> perWorld[] = {
       {&options.outFile, "--out"},
       {&options.censusFile, "--census"},
-      {&options.framesDir, "--frames"}};
+      {&options.snapshotDir, "--frames"}};
   for (const auto& [file, option] : perWorld) {
     if (*file) {
       throw UsageError(std::string(option) + " does not go with " + mode +
@@ -110,7 +110,7 @@ OptionTable OptionRows(Options& options) {
       {"--plot", "FILE.png", "draw the census of every generation as a line chart",
        FileInto(options.plotFile)},
       {"--frames", "DIR", "the raster as DIR/frame-0000000011.png, ... during the run",
-       FileInto(options.framesDir)},
+       FileInto(options.snapshotDir)},
       {"--every", "K", "with --frames: a frame every K generations, default 11",
        [&options](const std::string& value) {
          options.everyGiven = true;
@@ -153,7 +153,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   ParseCommandLine(OptionRows(options), SpreadTallyFiles(args));
   CheckTournamentOptions(options);
-  if (options.everyGiven && !options.framesDir) throw UsageError("--every needs --frames DIR");
+  if (options.everyGiven && !options.snapshotDir) throw UsageError("--every needs --frames DIR");
   if (options.outFile) {
     if (const auto lossy = LossyFormatOfName(*options.outFile))
       throw UsageError("--out " + *options.outFile + ": " + LossyRefusal(*lossy));

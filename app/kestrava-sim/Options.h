@@ -19,9 +19,9 @@ struct Options : WorldOptions {
   SweepKind sweep = SweepKind::Fast;
   std::optional<std::string> outFile;
   std::optional<std::string> censusFile;
-  std::optional<std::string> plotFile;   // a PNG line chart of the census
-  std::optional<std::string> framesDir;  // the raster every `every` generations as PNGs
-  std::int64_t every = kCensusPeriod;    // the window's census rhythm
+  std::optional<std::string> plotFile;     // a PNG line chart of the census
+  std::optional<std::string> snapshotDir;  // --frames: the raster every `every` generations as PNGs
+  std::int64_t every = kCensusPeriod;      // the window's census rhythm
   bool everyGiven = false;
   bool generationsGiven = false;
   std::optional<SeedRange> seeds;          // a tournament: one world per seed

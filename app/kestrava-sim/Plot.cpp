@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DigitGrouping.h"
 #include "Legend.h"
 #include "PlotStyle.h"
 
@@ -123,17 +124,6 @@ void DrawLegend(QPainter& painter, const CensusSeries& series, const QString& fa
 }
 
 }  // namespace
-
-std::string GroupDigits(std::int64_t value) {
-  const std::string plain = std::to_string(value);
-  const std::size_t sign = value < 0 ? 1 : 0;
-  std::string grouped = plain.substr(0, sign);
-  for (std::size_t i = sign; i < plain.size(); ++i) {
-    if (i > sign && (plain.size() - i) % 3 == 0) grouped += ',';
-    grouped += plain[i];
-  }
-  return grouped;
-}
 
 std::string SwitchesHeading(const Switches& switches) {
   std::string doubled;

@@ -31,7 +31,4 @@ std::string PlotHeading(const PlotTitle& title);
 // their last counts. Needs a QGuiApplication (OffscreenGui) for its text.
 QImage DrawCensusPlot(const CensusSeries& series, const PlotTitle& title);
 
-// "12,345": thousands grouped with commas, as the window's census boxes show them.
-std::string GroupDigits(std::int64_t value);
-
 }  // namespace kestrava::simcli

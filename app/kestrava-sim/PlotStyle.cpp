@@ -1,33 +1,11 @@
 #include "PlotStyle.h"
 
-#include <QFontDatabase>
 #include <algorithm>
 #include <cmath>
 
 #include "Plot.h"
 
 namespace kestrava::simcli {
-namespace {
-// Installed by tools/install-deps.sh (fonts-ipafont-gothic).
-constexpr const char* kJapaneseFontFiles[] = {
-    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
-};
-
-}  // namespace
-
-QString JapaneseFamily() {
-  for (const char* family : {"IPAPGothic", "IPAGothic"}) {
-    if (QFontDatabase::hasFamily(family)) return family;
-  }
-  for (const char* file : kJapaneseFontFiles) {
-    const int id = QFontDatabase::addApplicationFont(file);
-    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-      return QFontDatabase::applicationFontFamilies(id).front();
-  }
-  return QString();  // Qt's fallback font; captions may lack glyphs
-}
 
 QFont FontOf(const QString& family, int pixels, bool bold) {
   QFont font(family);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Colour.h"
+#include "JapaneseFont.h"
 
 namespace kestrava::simcli {
 
@@ -18,8 +19,6 @@ inline const QColor kPlotInk(40, 40, 40);
 inline const QColor kPlotGrid(226, 226, 226);
 inline const QColor kPlotEdge(30, 30, 30);
 
-// A font family with the captions' Japanese glyphs, or Qt's fallback when none is installed.
-QString JapaneseFamily();
 QFont FontOf(const QString& family, int pixels, bool bold = false);
 
 // Light colours get a dark edge so they read on the white chart.

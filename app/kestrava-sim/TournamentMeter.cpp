@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Plot.h"
+#include "DigitGrouping.h"
 #include "Progress.h"
 
 namespace kestrava::simcli {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "DigitGrouping.h"
 #include "Legend.h"
 #include "Plot.h"
 #include "PlotStyle.h"

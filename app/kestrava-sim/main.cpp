@@ -13,7 +13,6 @@
 #include "CensusSeries.h"
 #include "EmbeddedMap.h"
 #include "Files.h"
-#include "FrameWriter.h"
 #include "Interrupt.h"
 #include "MapFile.h"
 #include "OffscreenGui.h"
@@ -23,6 +22,7 @@
 #include "Progress.h"
 #include "QtMessages.h"
 #include "SaveFile.h"
+#include "SnapshotWriter.h"
 #include "Summary.h"
 #include "Sweep.h"
 #include "TournamentCommand.h"
@@ -112,8 +112,9 @@ int Run(const Options& options) {
     plot.emplace(*options.plotFile);
     series.emplace(options.generations, kPlotColumns);
   }
-  std::optional<FrameWriter> frames;
-  if (options.framesDir) frames.emplace(*options.framesDir, options.every, options.generations);
+  std::optional<SnapshotWriter> snapshots;
+  if (options.snapshotDir)
+    snapshots.emplace(*options.snapshotDir, options.every, options.generations);
 
   RunResult result;
   result.requested = options.generations;
@@ -128,11 +129,11 @@ int Run(const Options& options) {
     result.census = sweeper->Sweep(map, random, switches);
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
-    if (frames) frames->After(g, map);
+    if (snapshots) snapshots->After(g, map);
     result.generations = g;
     progress.Update(g);
   }
-  if (frames) frames->Finish();
+  if (snapshots) snapshots->Finish();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
   result.finalSeed = random.Seed();

@@ -5,11 +5,8 @@
 
 namespace kestrava {
 
-// A census count in the format "#,##0": ASCII digits grouped by threes with the given
-// separator, no fraction, "0" for zero.
-QString CensusText(std::int32_t count, const QString& groupSeparator);
-
-// The same with the user's locale's thousands separator.
+// A census box's text: the count grouped by threes with the user's locale's thousands
+// separator, but never the locale's digits or its grouping.
 QString CensusText(std::int32_t count);
 
 }  // namespace kestrava

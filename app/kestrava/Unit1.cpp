@@ -10,14 +10,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -28,23 +26,27 @@
 #include "ErrorBox.h"
 #include "FactionControls.h"
 #include "Files.h"
+#include "JapaneseFont.h"
+#include "RasterImage.h"
 #include "SaveFile.h"
+#include "WindowGeometry.h"
 
 namespace {
 
 using kestrava::kFactionCount;
 using kestrava::kFactions;
+using kestrava::kMapArea;
+using kestrava::kMapOrigin;
 
 constexpr quint32 kSkinTransparent = 16711935;  // RGB(255, 0, 255)
-constexpr QPoint kMapOrigin{31, 34};
 // Faction 14's census box is black; its figures are drawn in white.
 constexpr int kWhiteFiguresFaction = 14;
 constexpr quint32 kWhite = 0xFFFFFF;
-// A screen shows about 60 frames a second; drawing the map more often only loads the display.
-constexpr int kFrameMilliseconds = 16;
+// A screen refreshes about 60 times a second; repainting the map more often only loads the
+// display, so a repaint waits this long after the last.
+constexpr int kRepaintPauseMilliseconds = 16;
 // At full speed a tick runs generations for most of a frame and leaves the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
-constexpr QSize kMapArea{640, 512};
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -58,49 +60,21 @@ T* Require(const QPointer<T>& control, std::string_view name) {
   return control.data();
 }
 
-// Puts the map's rows into a 32-bit picture with a plain loop: QPainter's conversion from
-// 24-bit rows takes a good part of a frame, and the map is put there after every generation.
-// False where the picture has another format.
-bool CopyIntoOpaque(const kestrava::Raster& map, QPoint origin, QImage& picture) {
-  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) {
-    return false;
-  }
-  const QRect area = QRect(origin, QSize(map.Width(), map.Height())).intersected(picture.rect());
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    const std::uint8_t* bgr = map.Row(y - origin.y()) + 3 * (area.left() - origin.x());
-    auto* out = reinterpret_cast<quint32*>(picture.scanLine(y)) + area.left();
-    int x = 0;
-    // Four pixels from three little-endian words: b0g0r0b1 g1r1b2g2 r2b3g3r3.
-    for (; x + 4 <= area.width(); x += 4, bgr += 12) {
-      quint32 w[3];
-      std::memcpy(w, bgr, sizeof w);
-      out[x] = 0xFF000000u | w[0];
-      out[x + 1] = 0xFF000000u | w[0] >> 24 | w[1] << 8;
-      out[x + 2] = 0xFF000000u | w[1] >> 16 | w[2] << 16;
-      out[x + 3] = 0xFF000000u | w[2] >> 8;
-    }
-    for (; x < area.width(); ++x, bgr += 3) {
-      out[x] = 0xFF000000u | quint32{bgr[2]} << 16 | quint32{bgr[1]} << 8 | bgr[0];
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Kestrava"));
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                             {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+  QFont::insertSubstitutions(kestrava::DescriptionFontFamily(),
+                             kestrava::JapaneseStandInFamilies());
   QFont windowFont = font();
-  windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                          QStringLiteral("Noto Sans CJK JP")});
+  windowFont.setFamilies(QStringList{kestrava::DescriptionFontFamily()} +
+                         kestrava::JapaneseStandInFamilies());
   windowFont.setPixelSize(12);
   setFont(windowFont);
   FRepaintPause.setSingleShot(true);
   FRepaintPause.setTimerType(Qt::PreciseTimer);
-  FRepaintPause.setInterval(kFrameMilliseconds);
+  FRepaintPause.setInterval(kRepaintPauseMilliseconds);
   connect(&FRepaintPause, &QTimer::timeout, this, [this] {
     if (FRepaintPending) RepaintMap();
   });
@@ -219,8 +193,9 @@ void TForm1::SetStartingWorld(std::optional<kestrava::Raster> map,
 
 void TForm1::CheckFitsWindow(const kestrava::Raster& map, const std::string& source) {
   if (map.Width() > kMapArea.width() || map.Height() > kMapArea.height()) {
-    throw kestrava::IoError(source +
-                            ": the window shows maps of up to 640 x 512 pixels; this one is " +
+    throw kestrava::IoError(source + ": the window shows maps of up to " +
+                            std::to_string(kMapArea.width()) + " x " +
+                            std::to_string(kMapArea.height()) + " pixels; this one is " +
                             std::to_string(map.Width()) + " x " + std::to_string(map.Height()));
   }
 }
@@ -228,7 +203,7 @@ void TForm1::CheckFitsWindow(const kestrava::Raster& map, const std::string& sou
 void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state) {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FBareSkinUnderMap.isNull()) {
-    FBareSkinUnderMap = skin->PictureBitmap().copy(QRect(kMapOrigin, kMapArea));
+    FBareSkinUnderMap = skin->PictureBitmap().copy(kMapArea);
   }
   FMap = map;
   FSweeper->RasterChanged();
@@ -369,20 +344,12 @@ void TForm1::StepGeneration(bool draw) {
   emit GenerationDone();
 }
 
-QImage TForm1::MapImage() const {
-  if (FMap.Empty()) return {};
-  return QImage(FMap.Row(0), FMap.Width(), FMap.Height(), static_cast<qsizetype>(FMap.RowBytes()),
-                QImage::Format_BGR888);
-}
+QImage TForm1::MapImage() const { return kestrava::ImageView(FMap); }
 
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FMap.Empty()) return;
-  QImage& picture = skin->PictureBitmap();
-  if (!CopyIntoOpaque(FMap, kMapOrigin, picture)) {
-    QPainter painter(&picture);
-    painter.drawImage(kMapOrigin, MapImage());
-  }
+  kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FMap);
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -397,10 +364,9 @@ void TForm1::RepaintMap() {
 }
 
 void TForm1::ShowCensus() {
-  const QString separator = QLocale().groupSeparator();
   for (int i = 0; i < kFactionCount; ++i) {
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)
-        ->setText(kestrava::CensusText(FCensus[i], separator));
+        ->setText(kestrava::CensusText(FCensus[i]));
   }
 }
 

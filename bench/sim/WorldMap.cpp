@@ -5,21 +5,20 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Bmp.h"
 #include "Legend.h"
+#include "MapSize.h"
 
 namespace kestrava::bench {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 512;
-
 void Disc(Raster& map, int cx, int cy, int radius, Rgb colour, bool onLandOnly) {
   for (int y = cy - radius; y <= cy + radius; ++y) {
     for (int x = cx - radius; x <= cx + radius; ++x) {
-      if (x < 2 || y < 1 || x >= kWidth - 2 || y >= kHeight - 2) continue;
+      if (x < 2 || y < 1 || x >= kMapWidth - 2 || y >= kMapHeight - 2) continue;
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
       if (onLandOnly && map.Pixel(x, y) != kOpenLand) continue;
       map.SetPixel(x, y, colour);
@@ -34,7 +33,7 @@ void Route(Raster& map, int x0, int y0, int x1, int y1) {
     const int x = x0 + (x1 - x0) * i / std::max(steps, 1);
     const int y = y0 + (y1 - y0) * i / std::max(steps, 1);
     for (int dx = 0; dx < 2; ++dx) {
-      if (x + dx >= 2 && x + dx < kWidth - 2 && y >= 1 && y < kHeight - 2)
+      if (x + dx >= 2 && x + dx < kMapWidth - 2 && y >= 1 && y < kMapHeight - 2)
         map.SetPixel(x + dx, y, kRoute);
     }
   }
@@ -42,12 +41,12 @@ void Route(Raster& map, int x0, int y0, int x1, int y1) {
 
 // About a quarter land, as in the program's map, with a factions' share of some 5 %.
 Raster SyntheticWorld() {
-  Raster map(kWidth, kHeight, kSea);
+  Raster map(kMapWidth, kMapHeight, kSea);
   std::mt19937 rng(20261216);
   std::vector<std::pair<int, int>> centres;
   for (int i = 0; i < 14; ++i) {
-    const int cx = 40 + static_cast<int>(rng() % (kWidth - 80));
-    const int cy = 40 + static_cast<int>(rng() % (kHeight - 80));
+    const int cx = 40 + static_cast<int>(rng() % (kMapWidth - 80));
+    const int cy = 40 + static_cast<int>(rng() % (kMapHeight - 80));
     centres.emplace_back(cx, cy);
     for (int j = 0; j < 30; ++j) {
       Disc(map, cx + static_cast<int>(rng() % 81) - 40, cy + static_cast<int>(rng() % 81) - 40,
@@ -55,7 +54,7 @@ Raster SyntheticWorld() {
     }
   }
   for (int i = 0; i < 60; ++i) {
-    Disc(map, static_cast<int>(rng() % kWidth), static_cast<int>(rng() % kHeight),
+    Disc(map, static_cast<int>(rng() % kMapWidth), static_cast<int>(rng() % kMapHeight),
          1 + static_cast<int>(rng() % 4), kMountain, true);
   }
   for (std::size_t i = 1; i < centres.size(); ++i) {
@@ -84,7 +83,9 @@ Raster WorldMap(std::string* origin) {
     if (origin) *origin = path;
     return ReadBmp(bytes, path);
   }
-  if (origin) *origin = "synthetic 640 x 512 world (" + path + " not found)";
+  if (origin)
+    *origin = "synthetic " + std::to_string(kMapWidth) + " x " + std::to_string(kMapHeight) +
+              " world (" + path + " not found)";
   return SyntheticWorld();
 }
 

@@ -10,13 +10,11 @@
 
 #include "Bmp.h"
 #include "Legend.h"
+#include "MapSize.h"
 #include "Raster.h"
 
 namespace kestrava {
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 512;
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
@@ -54,8 +52,8 @@ TEST_F(MapAsset, HasTheFileLayoutTheLoaderExpects) {
   EXPECT_EQ(U32(bytes_, 2), 983096u);  // file size
   EXPECT_EQ(U32(bytes_, 10), 54u);     // pixels right after the two headers: no palette
   EXPECT_EQ(U32(bytes_, 14), 40u);     // information header
-  EXPECT_EQ(static_cast<std::int32_t>(U32(bytes_, 18)), kWidth);
-  EXPECT_EQ(static_cast<std::int32_t>(U32(bytes_, 22)), kHeight);  // positive: bottom-up
+  EXPECT_EQ(static_cast<std::int32_t>(U32(bytes_, 18)), kMapWidth);
+  EXPECT_EQ(static_cast<std::int32_t>(U32(bytes_, 22)), kMapHeight);  // positive: bottom-up
   EXPECT_EQ(U16(bytes_, 26), 1);
   EXPECT_EQ(U16(bytes_, 28), 24);
   EXPECT_EQ(U32(bytes_, 30), 0u);       // uncompressed
@@ -63,24 +61,24 @@ TEST_F(MapAsset, HasTheFileLayoutTheLoaderExpects) {
   EXPECT_EQ(bytes_[983094], 0);
   EXPECT_EQ(bytes_[983095], 0);
 
-  ASSERT_EQ(map_.Width(), kWidth);
-  ASSERT_EQ(map_.Height(), kHeight);
+  ASSERT_EQ(map_.Width(), kMapWidth);
+  ASSERT_EQ(map_.Height(), kMapHeight);
   // The first stored row is the bottom of the picture.
   const std::vector<std::uint8_t> firstStored(bytes_.begin() + 54, bytes_.begin() + 54 + 1920);
-  const std::vector<std::uint8_t> bottom(map_.Row(kHeight - 1), map_.Row(kHeight - 1) + 1920);
+  const std::vector<std::uint8_t> bottom(map_.Row(kMapHeight - 1), map_.Row(kMapHeight - 1) + 1920);
   EXPECT_EQ(firstStored, bottom);
 }
 
 TEST_F(MapAsset, IsFramedBySea) {
-  ASSERT_EQ(map_.Width(), kWidth);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x : {0, 1, kWidth - 2, kWidth - 1})
+  ASSERT_EQ(map_.Width(), kMapWidth);
+  for (int y = 0; y < kMapHeight; ++y)
+    for (int x : {0, 1, kMapWidth - 2, kMapWidth - 1})
       EXPECT_EQ(map_.Pixel(x, y), kSea) << "column " << x << ", row " << y;
-  for (int x = 0; x < kWidth; ++x)
-    for (int y : {kHeight - 2, kHeight - 1})
+  for (int x = 0; x < kMapWidth; ++x)
+    for (int y : {kMapHeight - 2, kMapHeight - 1})
       EXPECT_EQ(map_.Pixel(x, y), kSea) << "column " << x << ", row " << y;
   int mountains = 0;
-  for (int x = 0; x < kWidth; ++x) {
+  for (int x = 0; x < kMapWidth; ++x) {
     const Rgb c = map_.Pixel(x, 0);
     if (c == kMountain)
       ++mountains;
@@ -91,10 +89,10 @@ TEST_F(MapAsset, IsFramedBySea) {
 }
 
 TEST_F(MapAsset, HoldsOneWandererOnLand) {
-  ASSERT_EQ(map_.Width(), kWidth);
+  ASSERT_EQ(map_.Width(), kMapWidth);
   int white = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) white += map_.Pixel(x, y) == kWanderer;
+  for (int y = 0; y < kMapHeight; ++y)
+    for (int x = 0; x < kMapWidth; ++x) white += map_.Pixel(x, y) == kWanderer;
   EXPECT_EQ(white, 1);
   EXPECT_EQ(map_.Pixel(164, 203), kWanderer);
   int landAround = 0;
@@ -104,11 +102,11 @@ TEST_F(MapAsset, HoldsOneWandererOnLand) {
 }
 
 TEST_F(MapAsset, UsesTheLegendWithEveryFactionAndFewInertPixels) {
-  ASSERT_EQ(map_.Width(), kWidth);
+  ASSERT_EQ(map_.Width(), kMapWidth);
   std::vector<int> perFaction(kFactionCount + 1, 0);
   int sea = 0, mountain = 0, open = 0, route = 0, skip = 0, inert = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kMapHeight; ++y)
+    for (int x = 0; x < kMapWidth; ++x) {
       const Rgb c = map_.Pixel(x, y);
       switch (ClassOf(c)) {
         case ColourClass::Sea:
@@ -146,7 +144,7 @@ TEST_F(MapAsset, UsesTheLegendWithEveryFactionAndFewInertPixels) {
   EXPECT_LE(inert, 100);
 
   // Shares of the map, in per cent, with room either side.
-  const double all = kWidth * kHeight / 100.0;
+  const double all = kMapWidth * kMapHeight / 100.0;
   struct Share {
     const char* ground;
     int pixels;
@@ -165,27 +163,27 @@ TEST_F(MapAsset, UsesTheLegendWithEveryFactionAndFewInertPixels) {
 }
 
 TEST_F(MapAsset, AllLandIsOneWorldAlongLandAndRoutes) {
-  ASSERT_EQ(map_.Width(), kWidth);
-  std::vector<bool> reached(kWidth * kHeight, false);
+  ASSERT_EQ(map_.Width(), kMapWidth);
+  std::vector<bool> reached(kMapWidth * kMapHeight, false);
   std::queue<std::pair<int, int>> frontier;
   frontier.push({164, 203});
-  reached[203 * kWidth + 164] = true;
+  reached[203 * kMapWidth + 164] = true;
   while (!frontier.empty()) {
     const auto [x, y] = frontier.front();
     frontier.pop();
     for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
       const int nx = x + dx, ny = y + dy;
-      if (nx < 0 || nx >= kWidth || ny < 0 || ny >= kHeight) continue;
-      if (reached[ny * kWidth + nx] || !Passable(map_.Pixel(nx, ny))) continue;
-      reached[ny * kWidth + nx] = true;
+      if (nx < 0 || nx >= kMapWidth || ny < 0 || ny >= kMapHeight) continue;
+      if (reached[ny * kMapWidth + nx] || !Passable(map_.Pixel(nx, ny))) continue;
+      reached[ny * kMapWidth + nx] = true;
       frontier.push({nx, ny});
     }
   }
   int stranded = 0;
   int firstX = -1, firstY = -1;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if (Passable(map_.Pixel(x, y)) && !reached[y * kWidth + x]) {
+  for (int y = 0; y < kMapHeight; ++y)
+    for (int x = 0; x < kMapWidth; ++x)
+      if (Passable(map_.Pixel(x, y)) && !reached[y * kMapWidth + x]) {
         if (stranded++ == 0) firstX = x, firstY = y;
       }
   EXPECT_EQ(stranded, 0) << "first stranded pixel at column " << firstX << ", row " << firstY;

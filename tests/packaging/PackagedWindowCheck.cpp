@@ -12,10 +12,11 @@
 #include <string>
 
 #include "Legend.h"
+#include "WindowGeometry.h"
 
 namespace {
 
-const QRect kMapArea{31, 34, 640, 512};  // in window coordinates
+using kestrava::kMapArea;
 const QPoint kExit{776 + 20, 528 + 8};
 
 QString Xdotool(const QStringList& args) {

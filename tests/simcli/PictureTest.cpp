@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Legend.h"
+#include "RasterImage.h"
 #include "SimCliSupport.h"
 
 namespace kestrava::simcli_test {
@@ -22,7 +23,7 @@ QRgb QtColour(Rgb c) { return qRgb(c.r, c.g, c.b); }
 
 // However an image editor stores a PNG, the raster comes out with exactly its colours.
 TEST_F(SimCliTest, PngMapsOfEveryLayoutReadExactly) {
-  const QImage picture = ToImage(LivelyMap());
+  const QImage picture = ImageOf(LivelyMap());
   const std::vector<std::pair<std::string, QImage>> layouts{
       {"rgb", picture.convertToFormat(QImage::Format_RGB888)},
       {"opaque-alpha", picture.convertToFormat(QImage::Format_ARGB32)},
@@ -47,7 +48,7 @@ TEST_F(SimCliTest, OutputFormatFollowsTheName) {
   ASSERT_EQ(ReadText(Path("end.PNG")).substr(0, 4), "\x89PNG");
   RunSim({"--map", Path("map.bmp"), "--generations", "9", "--seed", "5", "--quiet", "--out",
           Path("end.bmp")});
-  EXPECT_EQ(FromImage(LoadImage(Path("end.PNG"))), ReadMap(Path("end.bmp")));
+  EXPECT_EQ(RasterOf(LoadImage(Path("end.PNG"))), ReadMap(Path("end.bmp")));
 }
 
 struct PictureFault {
@@ -61,7 +62,7 @@ void PrintTo(const PictureFault& fault, std::ostream* os) { *os << fault.name; }
 class PictureFaults : public SimCliTest, public ::testing::WithParamInterface<PictureFault> {};
 
 TEST_P(PictureFaults, MapIsRefusedNamingTheFile) {
-  const QImage picture = ToImage(LivelyMap());
+  const QImage picture = ImageOf(LivelyMap());
   ASSERT_TRUE(picture.save(QString::fromStdString(Path("photo.jpg")), "JPEG"));
   ASSERT_TRUE(picture.save(QString::fromStdString(Path("photo-named.png")), "JPEG"));
   WriteText(Path("photo.webp"), std::string("RIFF\x10\0\0\0WEBPVP8 ", 16));
@@ -134,7 +135,7 @@ TEST_F(SimCliTest, FramesAreTheRasterEveryKGenerations) {
           Path("thirty.bmp")});
   const QImage frame = LoadImage(Path("frames/new/frame-0000000030.png"));
   ASSERT_EQ(frame.size(), QSize(24, 16));
-  EXPECT_EQ(FromImage(frame), ReadMap(Path("thirty.bmp")));
+  EXPECT_EQ(RasterOf(frame), ReadMap(Path("thirty.bmp")));
   EXPECT_TRUE(ColoursIn(frame).count(QtColour(kWanderer)));
 }
 

@@ -1,5 +1,6 @@
 // A run picks up exactly where it stopped: A + B generations in one go equal A, then B from
 // the saved raster and the printed final seed.
+#include "RasterImage.h"
 #include "SimCliSupport.h"
 
 namespace kestrava::simcli_test {
@@ -68,10 +69,10 @@ TEST_F(SimCliTest, SaveContinuesWithItsOwnSeedAndSwitches) {
 
   // Switches given anew replace the save's, so the run differs; --plain drops the state.
   run({"--map", Path("a.png"), "--double", "2", "--generations", "25", "--out", Path("c.png")});
-  EXPECT_NE(FromImage(LoadImage(Path("c.png"))), FromImage(LoadImage(Path("whole.png"))));
+  EXPECT_NE(RasterOf(LoadImage(Path("c.png"))), RasterOf(LoadImage(Path("whole.png"))));
   run({"--map", Path("a.png"), "--plain", "--seed", "5", "--generations", "0", "--out",
        Path("d.png")});
-  EXPECT_EQ(FromImage(LoadImage(Path("d.png"))), FromImage(LoadImage(Path("a.png"))));
+  EXPECT_EQ(RasterOf(LoadImage(Path("d.png"))), RasterOf(LoadImage(Path("a.png"))));
   EXPECT_NE(ReadText(Path("d.png")).find("generation 0\n"), std::string::npos);
 }
 

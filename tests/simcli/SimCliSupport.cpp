@@ -128,31 +128,6 @@ std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
   return lines;
 }
 
-QImage ToImage(const Raster& map) {
-  QImage image(map.Width(), map.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < map.Height(); ++y) {
-    for (int x = 0; x < map.Width(); ++x) {
-      const Rgb c = map.Pixel(x, y);
-      image.setPixel(x, y, qRgb(c.r, c.g, c.b));
-    }
-  }
-  return image;
-}
-
-Raster FromImage(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  Raster map(rgb.width(), rgb.height());
-  for (int y = 0; y < map.Height(); ++y) {
-    for (int x = 0; x < map.Width(); ++x) {
-      const QRgb c = rgb.pixel(x, y);
-      map.SetPixel(x, y,
-                   Rgb{static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
-                       static_cast<std::uint8_t>(qBlue(c))});
-    }
-  }
-  return map;
-}
-
 QImage LoadImage(const std::filesystem::path& path) {
   QImage image;
   image.load(QString::fromStdString(path.string()));

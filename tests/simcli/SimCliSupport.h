@@ -52,8 +52,6 @@ void WriteMap(const std::filesystem::path& path, const Raster& map);
 Raster ReadMap(const std::filesystem::path& path);
 
 // Pictures through Qt, independent of the simulator's own PNG code.
-QImage ToImage(const Raster& map);
-Raster FromImage(const QImage& image);
 QImage LoadImage(const std::filesystem::path& path);  // a null image if unreadable
 
 // The census CSV split into lines of fields; the header is line 0.

@@ -130,34 +130,12 @@ TEST(ErrorBoxTest, HandlerFailuresReachTheReporterAndGoNoFurther) {
   EXPECT_FALSE(reported[1].isEmpty());
 }
 
-struct CensusCase {
-  std::int32_t count;
-  const char* separator;
-  const char* text;
-};
-
-class CensusTextTest : public ::testing::TestWithParam<CensusCase> {};
-
-TEST_P(CensusTextTest, GroupsDigitsByThrees) {
-  const CensusCase& c = GetParam();
-  EXPECT_EQ(kestrava::CensusText(c.count, QString::fromUtf8(c.separator)),
-            QString::fromUtf8(c.text));
-}
-
-INSTANTIATE_TEST_SUITE_P(Format, CensusTextTest,
-                         ::testing::Values(CensusCase{0, ",", "0"}, CensusCase{7, ",", "7"},
-                                           CensusCase{999, ",", "999"},
-                                           CensusCase{1000, ",", "1,000"},
-                                           CensusCase{327680, ",", "327,680"},
-                                           CensusCase{1234567, ".", "1.234.567"},
-                                           CensusCase{100000, "\u202f", "100\u202f000"},
-                                           CensusCase{-2147483647 - 1, ",", "-2,147,483,648"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
-
 TEST(CensusTextTest, UsesTheLocaleSeparatorButNotItsDigitsOrGrouping) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(kestrava::CensusText(12345), QStringLiteral("12.345"));
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));  // a narrow no-break space
+  EXPECT_EQ(kestrava::CensusText(-2147483647 - 1), QStringLiteral("-2\u202f147\u202f483\u202f648"));
   QLocale::setDefault(QLocale(QLocale::Hindi, QLocale::India));  // would group 1,00,000
   EXPECT_EQ(kestrava::CensusText(100000), QStringLiteral("100,000"));
   QLocale::setDefault(QLocale::c());  // C omits separators by default; "#,##0" still groups

@@ -13,6 +13,7 @@
 #include "Form1Factory.h"
 #include "FormFixture.h"
 #include "Sweep.h"
+#include "WindowGeometry.h"
 
 // The same window over a map that is no picture at all.
 class TForm1BadMap : public TForm1 {
@@ -85,9 +86,11 @@ TEST_F(Form1Test, FirstActivationRunsOneGenerationAndPaintsTheMap) {
   const Raster& map = form->Map();
   ASSERT_EQ(map.Width(), 60);
   for (const auto& [x, y] : {std::pair{0, 0}, {59, 39}, {30, 20}, {17, 9}}) {
-    EXPECT_EQ(SkinPixel(*form, 31 + x, 34 + y), map.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(SkinPixel(*form, kMapOrigin.x() + x, kMapOrigin.y() + y), map.Pixel(x, y))
+        << x << "," << y;
   }
-  EXPECT_EQ(SkinPixel(*form, 30, 33), (Rgb{230, 214, 165}));  // outside the map: the skin
+  EXPECT_EQ(SkinPixel(*form, kMapOrigin.x() - 1, kMapOrigin.y() - 1),
+            (Rgb{230, 214, 165}));  // outside the map: the skin
   for (int k = 1; k <= kFactionCount; ++k) EXPECT_EQ(CensusOf(*form, k), "") << k;
 
   // Switching away and back does not run another generation.

@@ -14,6 +14,7 @@
 #include "Form1Factory.h"
 #include "Legend.h"
 #include "TestDescriptions.h"
+#include "WindowGeometry.h"
 
 namespace kestrava::window_test {
 namespace {
@@ -76,7 +77,7 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   }
   mapFile.close();
 
-  QImage skin(870, 580, QImage::Format_RGB32);
+  QImage skin(kSkinSize, QImage::Format_RGB32);
   skin.fill(QColor(255, 0, 255));
   for (int y = 8; y < 572; ++y) {
     for (int x = 10; x < 860; ++x) skin.setPixelColor(x, y, QColor(230, 214, 165));
@@ -84,7 +85,7 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
 
   ObjectDescription root =
       Object("Form1", rootClass,
-             {Prop("ClientWidth", 870), Prop("ClientHeight", 580),
+             {Prop("ClientWidth", kSkinSize.width()), Prop("ClientHeight", kSkinSize.height()),
               Prop("Caption", std::string("Kestrava")), Prop("OnCreate", Identifier{"FormCreate"}),
               Prop("OnActivate", Identifier{"FormActivate"}),
               Prop("OnDestroy", Identifier{"FormDestroy"})});

@@ -2,6 +2,7 @@
 // controls, on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QTest>
 #include <memory>
 
@@ -9,7 +10,9 @@
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Image.h"
+#include "JapaneseFont.h"
 #include "PixelLook.h"
+#include "WindowGeometry.h"
 
 namespace kestrava {
 namespace {
@@ -37,17 +40,30 @@ class LayoutTest : public ::testing::Test {
 
 TEST_F(LayoutTest, WindowIsFramelessFixedAndTitled) {
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
-  EXPECT_EQ(form_->size(), QSize(870, 580));
+  EXPECT_EQ(form_->size(), kSkinSize);
   EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
   EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(form_->windowTitle(), "Kestrava");
   EXPECT_EQ(form_->font().pixelSize(), 12);
-  EXPECT_EQ(form_->Map().Width(), 640);
-  EXPECT_EQ(form_->Map().Height(), 512);
+  EXPECT_EQ(form_->Map().Width(), kMapWidth);
+  EXPECT_EQ(form_->Map().Height(), kMapHeight);
   auto* timer = Control<TTimer>("Timer1");
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->Interval(), 1);
   EXPECT_FALSE(timer->Running());
+}
+
+// The description names a Windows font for every control; a stand-in takes its place, the
+// same face the simulator's charts draw their captions in.
+TEST_F(LayoutTest, ControlsAndChartsShareTheJapaneseFace) {
+  const std::string charts = JapaneseFamily().toStdString();
+  if (charts.empty()) GTEST_SKIP() << "no Japanese gothic font is installed";
+  EXPECT_EQ(QFontInfo(form_->font()).family().toStdString(), charts);
+  for (const char* name : {"Edit2", "CheckBox1", "CheckBox21"}) {
+    auto* control = Control<QWidget>(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(QFontInfo(control->font()).family().toStdString(), charts) << name;
+  }
 }
 
 TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
@@ -91,7 +107,7 @@ TEST_F(LayoutTest, PictureButtonsCarryTheOnlyToolTips) {
   int withTips = 0;
   for (QWidget* child : form_->findChildren<QWidget*>()) withTips += !child->toolTip().isEmpty();
   EXPECT_EQ(withTips, 3);
-  EXPECT_EQ(Control<TFormRgn>("FormRgn1")->geometry(), QRect(0, 0, 870, 580));
+  EXPECT_EQ(Control<TFormRgn>("FormRgn1")->geometry(), QRect(QPoint(0, 0), kSkinSize));
 }
 
 TEST_F(LayoutTest, TabOrderStartsAtEdit2AndEndsAtCheckBox21) {

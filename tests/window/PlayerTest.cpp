@@ -21,6 +21,7 @@
 #include "FormFixture.h"
 #include "Legend.h"
 #include "MapFile.h"
+#include "MapSize.h"
 #include "SaveFile.h"
 
 namespace kestrava::window_test {
@@ -229,7 +230,7 @@ TEST_F(PlayerTest, RefusedOpensKeepTheCurrentWorld) {
     g.write("not a picture");
     QFile big(Path("big.bmp"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    big.write(BytesOf(WriteBmp(Raster(641, 10))));
+    big.write(BytesOf(WriteBmp(Raster(kMapWidth + 1, 10))));
   }
   QDir(dir_.path()).mkdir(QStringLiteral("folder"));
   Control<TTimer>(*form, "Timer1")->SetEnabled(true);

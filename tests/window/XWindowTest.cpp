@@ -16,14 +16,14 @@
 
 #include "Legend.h"
 #include "PixelLook.h"
+#include "WindowGeometry.h"
 
 namespace {
 
 using kestrava::window_test::PollUntil;
 using kestrava::window_test::Screen;
-
-constexpr QSize kWindowSize{870, 580};
-const QRect kMapArea{31, 34, 640, 512};        // in window coordinates
+using kestrava::kMapArea;
+constexpr QSize kWindowSize = kestrava::kSkinSize;
 const QRect kShopCensusBox{772, 376, 65, 20};  // faction 15, the hidden shop, is magenta
 const QPoint kStart{680 + 20, 516 + 8};
 const QPoint kStop{680 + 20, 532 + 8};

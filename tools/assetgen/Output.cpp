@@ -27,31 +27,6 @@ void SaveBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
                              ": cannot write: " + file.errorString().toStdString());
 }
 
-Raster RasterFromImage(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  Raster raster(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* in = rgb.constScanLine(y);
-    for (int x = 0; x < rgb.width(); ++x)
-      raster.SetPixel(x, y, Rgb{in[3 * x], in[3 * x + 1], in[3 * x + 2]});
-  }
-  return raster;
-}
-
-QImage ImageFromRaster(const Raster& raster) {
-  QImage image(raster.Width(), raster.Height(), QImage::Format_RGB888);
-  for (int y = 0; y < raster.Height(); ++y) {
-    uchar* out = image.scanLine(y);
-    for (int x = 0; x < raster.Width(); ++x) {
-      const Rgb c = raster.Pixel(x, y);
-      out[3 * x] = c.r;
-      out[3 * x + 1] = c.g;
-      out[3 * x + 2] = c.b;
-    }
-  }
-  return image;
-}
-
 std::vector<std::uint8_t> MapFileBytes(const Raster& map) {
   constexpr std::size_t kFileSizeAt = 2;
   constexpr std::size_t kImageSizeAt = 34;

@@ -13,10 +13,6 @@ namespace kestrava::assetgen {
 // std::runtime_error naming the file and the fault.
 void SaveBytes(const QString& path, const std::vector<std::uint8_t>& bytes);
 
-// The picture's pixels as a raster; alpha is dropped.
-Raster RasterFromImage(const QImage& image);
-QImage ImageFromRaster(const Raster& raster);
-
 // The map file: a 24-bit BMP followed by two zero bytes, which the image-size field counts.
 std::vector<std::uint8_t> MapFileBytes(const Raster& map);
 

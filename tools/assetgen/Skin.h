@@ -3,15 +3,17 @@
 #include <QImage>
 #include <QRgb>
 
+#include "WindowGeometry.h"
+
 namespace kestrava::assetgen {
 
-inline constexpr int kSkinWidth = 870;
-inline constexpr int kSkinHeight = 580;
+inline constexpr int kSkinWidth = kSkinSize.width();
+inline constexpr int kSkinHeight = kSkinSize.height();
 // Where the window paints the map: columns 31-670, rows 34-545.
-inline constexpr int kMapLeft = 31;
-inline constexpr int kMapTop = 34;
-inline constexpr int kMapRight = kMapLeft + 640;  // exclusive
-inline constexpr int kMapBottom = kMapTop + 512;  // exclusive
+inline constexpr int kMapLeft = kMapArea.left();
+inline constexpr int kMapTop = kMapArea.top();
+inline constexpr int kMapRight = kMapLeft + kMapArea.width();   // exclusive
+inline constexpr int kMapBottom = kMapTop + kMapArea.height();  // exclusive
 // The window cuts this colour away.
 inline constexpr QRgb kCutAway = 0xFFFF00FF;
 

@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "Legend.h"
+#include "MapSize.h"
 #include "Raster.h"
 
 namespace kestrava::assetgen {
 
-inline constexpr int kMapWidth = 640;
-inline constexpr int kMapHeight = 512;
 inline constexpr int kWandererX = 164;
 inline constexpr int kWandererY = 203;
 

@@ -12,6 +12,7 @@
 #include "Buttons.h"
 #include "Icon.h"
 #include "Output.h"
+#include "RasterImage.h"
 #include "Skin.h"
 #include "WorldMap.h"
 
@@ -35,7 +36,7 @@ void PrintCounts(const WorldCounts& n) {
 QImage WindowPreview(const QImage& skin, const Raster& map) {
   QImage shown = skin.convertToFormat(QImage::Format_ARGB32);
   QPainter p(&shown);
-  p.drawImage(kMapLeft, kMapTop, ImageFromRaster(map));
+  p.drawImage(kMapLeft, kMapTop, ImageView(map));
   const QPoint places[] = {{680, 516}, {680, 532}, {776, 528}};
   for (std::size_t i = 0; i < kButtonPictures.size(); ++i)
     p.drawImage(places[i], DrawButton(kButtonPictures[i]), QRect(0, 0, 57, kButtonHeight));
@@ -55,9 +56,9 @@ void Generate(const QDir& assets, const QString& previews) {
   SaveBytes(assets.filePath("Map.bmp"), MapFileBytes(map));
 
   const QImage skin = DrawSkin();
-  SaveBytes(assets.filePath("Skin.bmp"), WriteBmp(RasterFromImage(skin)));
+  SaveBytes(assets.filePath("Skin.bmp"), WriteBmp(RasterOf(skin)));
   for (const ButtonPicture& b : kButtonPictures)
-    SaveBytes(assets.filePath(b.file), WriteBmp(RasterFromImage(DrawButton(b))));
+    SaveBytes(assets.filePath(b.file), WriteBmp(RasterOf(DrawButton(b))));
 
   const QImage icon = DrawProgramIcon();
   SaveBytes(assets.filePath("kestrava.ico"), IconFileBytes(icon));
@@ -70,7 +71,7 @@ void Generate(const QDir& assets, const QString& previews) {
 
   if (!previews.isEmpty()) {
     const QDir out(previews);
-    SavePng(out.filePath("map.png"), ImageFromRaster(map));
+    SavePng(out.filePath("map.png"), ImageView(map));
     SavePng(out.filePath("skin.png"), WindowPreview(skin, map));
   }
 }

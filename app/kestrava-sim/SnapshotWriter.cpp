@@ -1,4 +1,4 @@
-#include "FrameWriter.h"
+#include "SnapshotWriter.h"
 
 #include <filesystem>
 #include <system_error>
@@ -9,18 +9,18 @@
 namespace kestrava::simcli {
 namespace {
 
-// Frames waiting for the writer; each holds a copy of the raster.
+// Snapshots waiting for the writer; each holds a copy of the raster.
 constexpr std::size_t kMaxQueued = 3;
 
-static_assert(std::numeric_limits<std::int32_t>::digits10 + 1 == kFrameNumberDigits);
+static_assert(std::numeric_limits<std::int32_t>::digits10 + 1 == kSnapshotNumberDigits);
 
 }  // namespace
 
-FrameWriter::FrameWriter(std::string folder, std::int64_t every, std::int64_t generations)
+SnapshotWriter::SnapshotWriter(std::string folder, std::int64_t every, std::int64_t generations)
     : folder_(std::move(folder)), every_(every) {
-  if (generations > kMaxFrameGeneration)
-    throw IoError(folder_ + ": frame numbers have room for " + std::to_string(kMaxFrameGeneration) +
-                  " generations at most");
+  if (generations > kMaxSnapshotGeneration)
+    throw IoError(folder_ + ": frame numbers have room for " +
+                  std::to_string(kMaxSnapshotGeneration) + " generations at most");
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (!std::filesystem::is_directory(folder_))
@@ -29,7 +29,7 @@ FrameWriter::FrameWriter(std::string folder, std::int64_t every, std::int64_t ge
   worker_ = std::thread([this] { WriteQueued(); });
 }
 
-FrameWriter::~FrameWriter() {
+SnapshotWriter::~SnapshotWriter() {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -38,7 +38,7 @@ FrameWriter::~FrameWriter() {
   worker_.join();
 }
 
-void FrameWriter::After(std::int64_t generation, const Raster& map) {
+void SnapshotWriter::After(std::int64_t generation, const Raster& map) {
   if (generation % every_ != 0) return;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kMaxQueued || failure_; });
@@ -48,17 +48,17 @@ void FrameWriter::After(std::int64_t generation, const Raster& map) {
   changed_.notify_all();
 }
 
-void FrameWriter::Finish() {
+void SnapshotWriter::Finish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return (queue_.empty() && !busy_) || failure_; });
   RethrowFailure();
 }
 
-void FrameWriter::RethrowFailure() {
+void SnapshotWriter::RethrowFailure() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-void FrameWriter::WriteQueued() {
+void SnapshotWriter::WriteQueued() {
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
@@ -70,7 +70,7 @@ void FrameWriter::WriteQueued() {
     changed_.notify_all();
     std::exception_ptr failure;
     try {
-      WriteFileAtomically((std::filesystem::path(folder_) / FrameName(generation)).string(),
+      WriteFileAtomically((std::filesystem::path(folder_) / SnapshotName(generation)).string(),
                           WritePng(map, PngEffort::Fast));
     } catch (...) {
       failure = std::current_exception();
@@ -82,10 +82,10 @@ void FrameWriter::WriteQueued() {
   }
 }
 
-std::string FrameWriter::FrameName(std::int64_t generation) {
+std::string SnapshotWriter::SnapshotName(std::int64_t generation) {
   std::string number = std::to_string(generation);
-  if (static_cast<int>(number.size()) < kFrameNumberDigits)
-    number.insert(0, static_cast<std::size_t>(kFrameNumberDigits) - number.size(), '0');
+  if (static_cast<int>(number.size()) < kSnapshotNumberDigits)
+    number.insert(0, static_cast<std::size_t>(kSnapshotNumberDigits) - number.size(), '0');
   return "frame-" + number + ".png";
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include "MapSize.h"
+
+namespace kestrava {
+
+// The window's client area is the skin at its full size; the stored description's
+// ClientWidth and ClientHeight say the same, and the layout test holds the two together.
+inline constexpr QSize kSkinSize{870, 580};
+
+// Where the window paints the map onto the skin, and the largest map that fits there.
+inline constexpr QPoint kMapOrigin{31, 34};
+inline constexpr QRect kMapArea{kMapOrigin, QSize(kMapWidth, kMapHeight)};
+
+}  // namespace kestrava
