@@ -45,7 +45,8 @@ constexpr quint32 kWhite = 0xFFFFFF;
 // A screen refreshes about 60 times a second; repainting the map more often only loads the
 // display, so a repaint waits this long after the last.
 constexpr int kRepaintPauseMilliseconds = 16;
-// At full speed a tick runs generations for most of a frame and leaves the rest to painting.
+// At full speed a batch of generations takes most of a screen refresh (about 16 ms) and leaves
+// the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
 
 QString Name(std::string_view name) {
