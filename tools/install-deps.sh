@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   xvfb xauth x11-utils x11-apps xdotool
+  weston qt6-wayland  # the window on a Wayland compositor (tests/window)
   libxcb-shape0-dev
   fonts-ipafont-gothic
   clang libclang-rt-14-dev

@@ -45,7 +45,8 @@ constexpr quint32 kWhite = 0xFFFFFF;
 // A screen refreshes about 60 times a second; repainting the map more often only loads the
 // display, so a repaint waits this long after the last.
 constexpr int kRepaintPauseMilliseconds = 16;
-// At full speed a tick runs generations for most of a frame and leaves the rest to painting.
+// At full speed a batch of generations takes most of a screen refresh (about 16 ms) and leaves
+// the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
 
 QString Name(std::string_view name) {
@@ -239,18 +240,26 @@ void TForm1::FormDestroy() {
   FSweeper->RasterChanged();
 }
 
+void TForm1::Timer1Timer() { RunTick(FFullSpeed); }
+
 // A failed generation leaves FBusy set: later ticks return at once until start clears it.
-void TForm1::Timer1Timer() {
-  kestrava::RunHandler([this] {
+void TForm1::RunTick(bool batch) {
+  kestrava::RunHandler([this, batch] {
     if (FBusy) return;
     FBusy = true;
-    if (FFullSpeed) {
+    if (batch) {
       RunFullSpeedBatch();
     } else {
       StepGeneration();
     }
     FBusy = false;
   });
+}
+
+// Asked for behind the repaint of the last batch: the timer itself waits its millisecond after
+// a tick that ran long, a twentieth of every frame.
+void TForm1::ContinueFullSpeed() {
+  if (FFullSpeed && Timer1 && Timer1->Enabled()) Timer1Timer();
 }
 
 // As many generations as fit in most of a frame; the map is drawn once, after the last.
@@ -261,6 +270,9 @@ void TForm1::RunFullSpeedBatch() {
     StepGeneration(false);
   } while (clock.elapsed() < kFullSpeedBatchMilliseconds);
   PaintMap();
+  // The batch keeps the pace of frames itself; no repaint pause on top of it.
+  if (FRepaintPending) RepaintMap();
+  QMetaObject::invokeMethod(this, &TForm1::ContinueFullSpeed, Qt::QueuedConnection);
 }
 
 void TForm1::Image2Click() {
@@ -338,9 +350,7 @@ QImage TForm1::MapImage() const { return kestrava::ImageView(FMap); }
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   if (FMap.Empty()) return;
-  QPainter painter(&skin->PictureBitmap());
-  painter.drawImage(kMapOrigin, MapImage());
-  painter.end();
+  kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FMap);
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -375,7 +385,7 @@ void TForm1::StartOrStop() {
 
 void TForm1::StepOnce() {
   if (Require(Timer1, "Timer1")->Enabled()) return;
-  Timer1Timer();
+  RunTick(false);
 }
 
 void TForm1::Restart() {

@@ -86,7 +86,9 @@ class TForm1 : public TForm {
 
  private:
   void StepGeneration(bool draw = true);
+  void RunTick(bool batch);
   void RunFullSpeedBatch();
+  void ContinueFullSpeed();
   kestrava::Switches ReadSwitches() const;
   kestrava::RunState CurrentState() const;
   // Every replacement of the raster (start, open, restart) goes through here.

@@ -1,5 +1,7 @@
-// The real window while it runs: generations per second with the 1 ms timer, and the time from
-// starting to build Form1 to the first paint of the map. Meant for a real X server:
+// The real window while it runs: generations per second with the 1 ms timer and at full speed,
+// next to the same sweep without a window (what kestrava-sim runs), measured in the same run so
+// that the machine's load is the same for all three; and the time from starting to build Form1
+// to the first paint of the map. Meant for a real X server:
 //   bash tools/with-xvfb.sh build/release/bench/window/kestrava_window_bench
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "EmbeddedMap.h"
 #include "ErrorBox.h"
 #include "Form1Factory.h"
+#include "MapFile.h"
+#include "Random.h"
+#include "Sweep.h"
 
 namespace {
 
@@ -56,6 +62,10 @@ void BM_StartToFirstPaintedMap(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstPaintedMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// The running benchmarks all take the same first 1,500 generations of a run: a world full of free
+// land sweeps at another rate than one that has settled.
+constexpr int kHundreds = 15;
+
 // Each iteration runs the event loop until 100 more generations are done; items per second is
 // generations per second, painting and input handling included. Argument 1: at full speed,
 // where a tick runs many generations, so the count is taken from the form.
@@ -85,7 +95,24 @@ BENCHMARK(BM_GenerationsWhileRunning)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->Iterations(kHundreds);
+
+// The window's built-in world swept as kestrava-sim sweeps it, through the same phases of a run
+// (from generation 0, for about as long), so its rate is the one full speed is held against.
+void BM_GenerationsWithoutWindow(benchmark::State& state) {
+  kestrava::Raster map = kestrava::DecodeMap(kestrava::EmbeddedMapBytes(), "built-in map");
+  std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper();
+  kestrava::RandomSource random(4242);
+  const kestrava::Switches switches;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(sweeper->Sweep(map, random, switches));
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_GenerationsWithoutWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kHundreds);
 
 }  // namespace
 

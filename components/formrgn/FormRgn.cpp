@@ -1,5 +1,6 @@
 #include "FormRgn.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Exception.h"
@@ -118,6 +119,7 @@ void TFormRgn::paintEvent(QPaintEvent* event) {
     return;
   }
   QPainter painter(this);
-  painter.setClipRegion(FPaintOutline);
+  // Clipping to the many rectangles of the outline is slow; an update inside it needs none.
+  if (!(event->region() - FPaintOutline).isEmpty()) painter.setClipRegion(FPaintOutline);
   painter.drawImage(0, 0, Picture());
 }

@@ -64,6 +64,35 @@ TEST(RasterImage, OpaquePicturesOfAnyFormatGiveTheSameRaster) {
   }
 }
 
+// Painted onto a bigger picture, inside it and hanging over each edge: the raster's pixels
+// where it lies, the picture's own everywhere else, in the copy loop's formats and another.
+TEST(RasterImage, PaintOpaquePutsEveryPixelWhereItLies) {
+  const QRgb backdrop = qRgb(1, 2, 3);
+  for (const QImage::Format format :
+       {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+    for (const QSize size : kSizes) {
+      for (const QPoint origin : {QPoint(2, 1), QPoint(-3, -1), QPoint(8, 5)}) {
+        SCOPED_TRACE(testing::Message() << format << ": " << size.width() << " x " << size.height()
+                                        << " at " << origin.x() << "," << origin.y());
+        const Raster raster = Gradient(size.width(), size.height());
+        QImage picture(10, 6, format);
+        picture.fill(backdrop);
+        PaintOpaque(picture, origin, raster);
+        ASSERT_EQ(picture.format(), format);
+        for (int y = 0; y < picture.height(); ++y) {
+          for (int x = 0; x < picture.width(); ++x) {
+            const QPoint at = QPoint(x, y) - origin;
+            const bool covered =
+                at.x() >= 0 && at.y() >= 0 && at.x() < raster.Width() && at.y() < raster.Height();
+            const Rgb c = covered ? raster.Pixel(at.x(), at.y()) : Rgb{1, 2, 3};
+            ASSERT_EQ(picture.pixel(x, y), qRgb(c.r, c.g, c.b)) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RasterImage, AViewSharesTheRastersBytesAndNeverWritesThem) {
   const Raster raster = Gradient(5, 3);
   QImage view = ImageView(raster);

@@ -1,5 +1,10 @@
 #include "PixelLook.h"
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
 #include <algorithm>
 #include <map>
 
@@ -26,6 +31,17 @@ int NearWhitePixels(const QImage& picture, const QRect& rect) {
     }
   }
   return n;
+}
+
+QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+bool PollUntil(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+  return true;
 }
 
 }  // namespace kestrava::window_test

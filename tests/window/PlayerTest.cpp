@@ -19,6 +19,7 @@
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "FormFixture.h"
+#include "Legend.h"
 #include "MapFile.h"
 #include "MapSize.h"
 #include "SaveFile.h"
@@ -86,6 +87,21 @@ class PlayerTest : public ::testing::Test {
   static void Press(TForm1& form, int key, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key(key), modifiers);
+  }
+
+  // The skin where the map lies, pixel for pixel against the raster.
+  static void ExpectMapShown(TForm1& form) {
+    const QImage shown =
+        Control<QWidget>(form, "FormRgn1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const Raster& map = form.Map();
+    int wrong = 0;
+    for (int y = 0; y < map.Height(); ++y) {
+      for (int x = 0; x < map.Width(); ++x) {
+        const Rgb c = map.Pixel(x, y);
+        wrong += shown.pixel(31 + x, 34 + y) != qRgb(c.r, c.g, c.b);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << map.Width() << " x " << map.Height();
   }
 
   static QString CensusOf(TForm1& form, int faction) {
@@ -305,6 +321,29 @@ TEST_F(PlayerTest, RightClickOpensTheMenuRightDragDoesNot) {
   EXPECT_EQ(form->Generation(), 1);
 }
 
+// Widths that are and are not a multiple of four pixels, stepped and batched.
+TEST_F(PlayerTest, TheSkinShowsTheMapPixelForPixel) {
+  auto form = StartedForm();
+  ExpectMapShown(*form);
+  Raster odd(63, 41, kOpenLand);
+  odd.SetPixel(62, 40, kFactions[4].colour);
+  odd.SetPixel(0, 0, kFactions[18].colour);
+  odd.SetPixel(61, 3, kWanderer);
+  const std::vector<std::uint8_t> bmp = WriteBmp(odd);
+  QFile file(Path("odd.bmp"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(BytesOf(bmp));
+  file.close();
+  form->OpenFile(Path("odd.bmp"));
+  ASSERT_EQ(form->Map().Width(), 63);
+  for (int i = 0; i < 5; ++i) form->StepOnce();
+  ExpectMapShown(*form);
+  form->SetFullSpeed(true);
+  form->Timer1Timer();
+  ExpectMapShown(*form);
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
 TEST_F(PlayerTest, CopyDropAboutAndFullSpeed) {
   auto form = StartedForm();
   Press(*form, Qt::Key_C, Qt::ControlModifier);
@@ -336,6 +375,9 @@ TEST_F(PlayerTest, CopyDropAboutAndFullSpeed) {
   form->Timer1Timer();
   EXPECT_GT(form->Generation(), 20);
   EXPECT_EQ(form->GenCount(), form->Generation() % 11);
+  const std::int64_t batched = form->Generation();
+  Press(*form, Qt::Key_Space);
+  EXPECT_EQ(form->Generation(), batched + 1) << "Space steps one generation at full speed too";
   Press(*form, Qt::Key_1, Qt::ControlModifier);
   EXPECT_FALSE(form->FullSpeed());
   const std::int64_t before = form->Generation();

@@ -20,21 +20,14 @@
 
 namespace {
 
+using kestrava::window_test::PollUntil;
+using kestrava::window_test::Screen;
 using kestrava::kMapArea;
 constexpr QSize kWindowSize = kestrava::kSkinSize;
 const QRect kShopCensusBox{772, 376, 65, 20};  // faction 15, the hidden shop, is magenta
 const QPoint kStart{680 + 20, 516 + 8};
 const QPoint kStop{680 + 20, 532 + 8};
 const QPoint kExit{776 + 20, 528 + 8};
-
-bool PollUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
 
 QString Xdotool(const QStringList& args) {
   QProcess xdotool;
@@ -45,8 +38,6 @@ QString Xdotool(const QStringList& args) {
   }
   return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
-
-QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 void Keep(const QImage& shot, const char* name) {
   shot.save(QString::fromLatin1(name) + QStringLiteral(".png"));
@@ -226,7 +217,7 @@ TEST(XWindowTest, ControlsShowTheirStoredColours) {
 // Real keys: Space steps a run started from --seed, Ctrl+S saves it through the file dialog,
 // and the file is the one kestrava-sim writes for the same seed and generations. A right click
 // opens the menu and leaves the window where it was.
-TEST(XWindowTest, SpaceStepsAndTheDialogSavesWhatTheSimulatorWrites) {
+TEST(XWindowTest, SpaceStepsSavesAndRestartReplaysWhatTheSimulatorWrites) {
   Program program({"--seed", "4242"});
   ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
   const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-save.png"));
@@ -256,6 +247,10 @@ TEST(XWindowTest, SpaceStepsAndTheDialogSavesWhatTheSimulatorWrites) {
   QFile b(simOut);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll()) << "the window's save differs from kestrava-sim's";
+  // What the screen shows is the world that was saved.
+  const QImage savedMap = QImage(saved).convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(PollUntil([&] { return program.Map() == savedMap; }))
+      << "the screen's map is not the saved world";
 
   const QPoint where = program.Position();
   const QImage before = Screen();
@@ -268,6 +263,17 @@ TEST(XWindowTest, SpaceStepsAndTheDialogSavesWhatTheSimulatorWrites) {
   Keep(Screen(), "window-menu");
   EXPECT_EQ(program.Position(), where);
   Xdotool({"key", "Escape"});
+  const QRect underMenu(where + QPoint(300, 300), QSize(120, 160));
+  EXPECT_TRUE(PollUntil([&] { return Screen().copy(underMenu) == before.copy(underMenu); }))
+      << "Escape left the menu open";
+
+  // Restart goes back to the start with its first generation; the same steps give the same map.
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "ctrl+r"});
+  ASSERT_TRUE(PollUntil([&] { return program.Map() != savedMap; })) << "restart changed nothing";
+  for (int i = 1; i < 11; ++i) Xdotool({"key", "space"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == savedMap; }))
+      << "restart and ten steps did not replay the world";
 }
 
 TEST(XWindowTest, ExitEndsTheProgramWithStatusZero) {
