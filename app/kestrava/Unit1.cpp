@@ -256,8 +256,8 @@ void TForm1::RunTick(bool batch) {
   });
 }
 
-// Asked for behind the repaint of the last batch: the timer itself waits its millisecond after
-// a tick that ran long, a twentieth of every frame.
+// Asked for behind the repaint of the last batch, so that the next batch starts as soon as the
+// map is shown instead of at the timer's next tick.
 void TForm1::ContinueFullSpeed() {
   if (FFullSpeed && Timer1 && Timer1->Enabled()) Timer1Timer();
 }
