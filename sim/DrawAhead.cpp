@@ -37,6 +37,7 @@ int DrawAhead::Refill(int consumed) {
   const int kept = kCapacity - from;
   std::memmove(seeds_, seeds_ + from, sizeof(std::uint32_t) * kept);
   std::memmove(centres_, centres_ + from / 64, sizeof(std::uint64_t) * (kept / 64));
+  std::memmove(ways_, ways_ + from, kept);
   FillFrom(kept);
   return consumed - from;
 }
@@ -54,13 +55,18 @@ void DrawAhead::FillFrom(int known) {
   for (; i < kCapacity; ++i) {
     seeds_[i] = seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
   }
-  int word = known / 64;
-#if KESTRAVA_CENTRES_AVX2
+  // Ways from the first whole group of 32 that is not known, centre bits from the word that
+  // holds it.
+  int j = known & ~31;
+#if KESTRAVA_WAYS_AVX2
   if (__builtin_cpu_supports("avx2")) {
-    for (; word < kCapacity / 64; ++word) centres_[word] = CentreWordAvx2(seeds_ + 64 * word);
+    for (; j < kCapacity; j += 32) WaysAvx2(seeds_ + j, ways_ + j);
   }
 #endif
-  for (; word < kCapacity / 64; ++word) centres_[word] = CentreWord(seeds_ + 64 * word);
+  for (; j < kCapacity; j += 32) WaysScalar(seeds_ + j, ways_ + j);
+  for (int word = known / 64; word < kCapacity / 64; ++word) {
+    centres_[word] = CentreWord(ways_ + 64 * word);
+  }
 }
 
 }  // namespace kestrava

@@ -9,10 +9,10 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-#define KESTRAVA_CENTRES_AVX2 1
+#define KESTRAVA_WAYS_AVX2 1
 #include <immintrin.h>
 #else
-#define KESTRAVA_CENTRES_AVX2 0
+#define KESTRAVA_WAYS_AVX2 0
 #endif
 
 namespace kestrava {
@@ -41,7 +41,19 @@ class DrawAhead {
 
   const std::uint32_t* Seeds() const { return seeds_; }
 
-  // Bit j says whether the seed at `position` + j is a centre (IsCentre), for j up to
+  // Byte p is the direction that the seed at p draws as one bit of a blocked-neighbour byte
+  // (1 << BlockedBit(Random(9))), 0 for the centre: ANDed with a pixel's open neighbours it
+  // says whether the attempt succeeds. Readable up to kCapacity + kWaysSlack - 1; bytes from
+  // kCapacity on are 0.
+  static constexpr int kWaysSlack = 64;
+  const std::uint8_t* Ways() const { return ways_; }
+  // The byte of Ways() for one Random(9).
+  static constexpr std::uint8_t WayOf(std::uint32_t direction) {
+    return direction == kCentre ? 0
+                                : static_cast<std::uint8_t>(1u << (direction - (direction > kCentre)));
+  }
+
+  // Bit j says whether the seed at `position` + j draws the centre (Ways() 0), for j up to
   // kCentresAhead - 1; later bits are either right or 0. Positions up to kCapacity - 1 may
   // be asked for; bits at kCapacity and beyond are 0.
   static constexpr int kCentresAhead = 57;
@@ -57,87 +69,96 @@ class DrawAhead {
   // front, and computes the rest. Returns the new position of `consumed` (below 64).
   int Refill(int consumed);
 
+  // Bit j set when the attempt whose way is ways[j] fails for a pixel whose open neighbours are
+  // `open`, for j from 0 to 15: a bit at a time, and sixteen at once.
+  static unsigned MissesScalar(const std::uint8_t* ways, unsigned open) {
+    unsigned missed = 0;
+    for (int j = 0; j < 16; ++j) missed |= unsigned{(ways[j] & open) == 0} << j;
+    return missed;
+  }
+#if defined(__SSE2__)
+  static unsigned MissesSse2(const std::uint8_t* ways, unsigned open) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways));
+    const __m128i hit = _mm_and_si128(w, _mm_set1_epi8(static_cast<char>(open)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128())));
+  }
+#endif
+  static unsigned Misses(const std::uint8_t* ways, unsigned open) {
+#if defined(__SSE2__)
+    return MissesSse2(ways, open);
+#else
+    return MissesScalar(ways, open);
+#endif
+  }
+
   static std::uint32_t Draw(std::uint32_t seed, std::uint32_t n) {
     return static_cast<std::uint32_t>((std::uint64_t{seed} * n) >> 32);
   }
-  // Random(9) from this seed names the centre: the seeds from ceil(4 * 2^32 / 9) on, up to
-  // ceil(5 * 2^32 / 9), a test without the multiply.
-  static bool IsCentre(std::uint32_t seed) { return seed - kCentreFrom < kCentreSeeds; }
+  // The ways of 32 seeds: one at a time, and eight at a time.
+  static void WaysScalar(const std::uint32_t* seeds, std::uint8_t* ways) {
+    for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], 9));
+  }
+#if KESTRAVA_WAYS_AVX2
+  // Where the processor has AVX2 (__builtin_cpu_supports).
+  __attribute__((target("avx2"))) static void WaysAvx2(const std::uint32_t* seeds,
+                                                       std::uint8_t* ways) {
+    const __m256i nine = _mm256_set1_epi32(9);
+    __m256i eight[4];
+    for (int k = 0; k < 4; ++k) {
+      // Random(9) is the high half of seed * 9: the even lanes' and the odd lanes' products
+      // taken apart, their high halves put back in lane order.
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 8 * k));
+      const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(s, nine), 32);
+      const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(s, 32), nine);
+      eight[k] = _mm256_blend_epi32(even, odd, 0b10101010);
+    }
+    // The packs work within 128-bit halves: the bytes come out in groups of four seeds
+    // 0, 8, 16, 24, 4, 12, 20, 28, put in order by one permute.
+    const __m256i low = _mm256_packs_epi32(eight[0], eight[1]);
+    const __m256i high = _mm256_packs_epi32(eight[2], eight[3]);
+    const __m256i directions = _mm256_permutevar8x32_epi32(
+        _mm256_packs_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i table = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6),
+                      static_cast<char>(WayOf(7)), static_cast<char>(WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), _mm256_shuffle_epi8(table, directions));
+  }
+#endif
 
-  // The centre bits of 64 seeds: a bit at a time, and four at a time.
-  static std::uint64_t CentreWordScalar(const std::uint32_t* seeds) {
+  // The centre bits of 64 ways: a bit at a time, and sixteen at a time.
+  static std::uint64_t CentreWordScalar(const std::uint8_t* ways) {
     std::uint64_t word = 0;
-    for (int j = 0; j < 64; ++j) word |= std::uint64_t{IsCentre(seeds[j])} << j;
+    for (int j = 0; j < 64; ++j) word |= std::uint64_t{ways[j] == 0} << j;
     return word;
   }
 #if defined(__SSE2__)
-  static std::uint64_t CentreWordSse2(const std::uint32_t* seeds) {
-    // The unsigned range test as one signed compare: moved so that the centres' seeds start
-    // at the least signed value.
-    const __m128i shift = _mm_set1_epi32(static_cast<int>(0x80000000u - kCentreFrom));
-    const __m128i bound = _mm_set1_epi32(static_cast<int>(0x80000000u + kCentreSeeds));
-    const auto four = [&](int j) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seeds + j));
-      return _mm_cmplt_epi32(_mm_add_epi32(s, shift), bound);
-    };
+  static std::uint64_t CentreWordSse2(const std::uint8_t* ways) {
     std::uint64_t word = 0;
     for (int j = 0; j < 64; j += 16) {
-      // Sixteen compares packed to bytes keep their order: one movemask for all.
-      const __m128i low = _mm_packs_epi32(four(j), four(j + 4));
-      const __m128i high = _mm_packs_epi32(four(j + 8), four(j + 12));
-      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + j));
+      const auto bits = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_setzero_si128())));
       word |= std::uint64_t{bits} << j;
     }
     return word;
   }
 #endif
-#if KESTRAVA_CENTRES_AVX2
-  // Eight at a time, where the processor has AVX2 (__builtin_cpu_supports).
-  __attribute__((target("avx2"))) static std::uint64_t CentreWordAvx2(const std::uint32_t* seeds) {
-    const __m256i shift = _mm256_set1_epi32(static_cast<int>(0x80000000u - kCentreFrom));
-    const __m256i bound = _mm256_set1_epi32(static_cast<int>(0x80000000u + kCentreSeeds));
-    std::uint64_t word = 0;
-    for (int j = 0; j < 64; j += 32) {
-      __m256i eight[4];
-      for (int k = 0; k < 4; ++k) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + j + 8 * k));
-        eight[k] = _mm256_cmpgt_epi32(bound, _mm256_add_epi32(s, shift));
-      }
-      // The packs work within 128-bit halves: the bytes come out in groups of four seeds
-      // 0, 8, 16, 24, 4, 12, 20, 28 (from j), put in order by one permute.
-      const __m256i low = _mm256_packs_epi32(eight[0], eight[1]);
-      const __m256i high = _mm256_packs_epi32(eight[2], eight[3]);
-      const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(low, high),
-                                                        _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-      const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
-      word |= std::uint64_t{bits} << j;
-    }
-    return word;
-  }
-#endif
-  static std::uint64_t CentreWord(const std::uint32_t* seeds) {
+  static std::uint64_t CentreWord(const std::uint8_t* ways) {
 #if defined(__SSE2__)
-    return CentreWordSse2(seeds);
+    return CentreWordSse2(ways);
 #else
-    return CentreWordScalar(seeds);
+    return CentreWordScalar(ways);
 #endif
   }
 
  private:
-  static constexpr std::uint32_t kCentreFrom = static_cast<std::uint32_t>(((4ull << 32) + 8) / 9);
-  static constexpr std::uint32_t kCentreSeeds =
-      static_cast<std::uint32_t>(((5ull << 32) + 8) / 9) - kCentreFrom;
-  static_assert(((std::uint64_t{kCentreFrom} * 9) >> 32) == kCentre);
-  static_assert(((std::uint64_t{kCentreFrom - 1} * 9) >> 32) == kCentre - 1);
-  static_assert(((std::uint64_t{kCentreFrom + kCentreSeeds - 1} * 9) >> 32) == kCentre);
-  static_assert(((std::uint64_t{kCentreFrom + kCentreSeeds} * 9) >> 32) == kCentre + 1);
-
   static_assert(kCapacity % 64 == 0);
 
   void FillFrom(int known);
 
   std::uint32_t seeds_[kCapacity];
   std::uint64_t centres_[kCapacity / 64 + 1] = {};  // the last word stays 0: read past the end
+  std::uint8_t ways_[kCapacity + kWaysSlack] = {};   // the slack stays 0
 };
 
 }  // namespace kestrava

@@ -15,19 +15,19 @@ constexpr int kAttemptLimit = DrawAhead::kAttemptLimit;
 constexpr std::uint32_t kContestRange = 360;
 constexpr std::uint32_t kCentre = DrawAhead::kCentre;
 
-std::uint32_t Direction(std::uint32_t seed) { return DrawAhead::Draw(seed, 9); }
-
-// Where each keypad cell lies relative to the cursor, indexed by Random(9).
+// Where each neighbour lies relative to the cursor, indexed by its bit in a blocked-neighbour
+// byte (BlockedBit), the form in which the draws name directions (DrawAhead::Ways).
 struct Neighbourhood {
-  std::ptrdiff_t cell[9];  // in the class map
-  std::ptrdiff_t byte[9];  // in the raster
+  std::ptrdiff_t cell[8];  // in the class map
+  std::ptrdiff_t byte[8];  // in the raster
 };
 
 Neighbourhood NeighbourhoodFor(std::ptrdiff_t stride, std::ptrdiff_t rowBytes) {
   Neighbourhood n{};
   for (int d = 0; d < 9; ++d) {
-    n.cell[d] = RowOffset(d) * stride + ColumnOffset(d);
-    n.byte[d] = RowOffset(d) * rowBytes + 3 * ColumnOffset(d);
+    if (d == static_cast<int>(kCentre)) continue;
+    n.cell[BlockedBit(d)] = RowOffset(d) * stride + ColumnOffset(d);
+    n.byte[BlockedBit(d)] = RowOffset(d) * rowBytes + 3 * ColumnOffset(d);
   }
   return n;
 }
@@ -69,45 +69,43 @@ inline bool AttackerWins(std::uint8_t held, std::uint8_t source, std::uint32_t a
 }
 
 // Up to fifty attempts for a neighbour that is not blocked, from draw position `at` (the
-// last consumed), which moves on by the draws made; -1 when none is found. `fails` has bit d
-// set for each keypad cell that blocks, and for the centre.
-int ChooseTarget(unsigned fails, const std::uint32_t* seeds, int& at) {
-  // The first four attempts are settled without a branch on their outcome.
-  const std::uint32_t* const next = seeds + at + 1;
-  const std::uint32_t d0 = Direction(next[0]), d1 = Direction(next[1]);
-  const std::uint32_t d2 = Direction(next[2]), d3 = Direction(next[3]);
-  const unsigned failed = (fails >> d0 & 1u) | (fails >> d1 & 1u) << 1 | (fails >> d2 & 1u) << 2 |
-                          (fails >> d3 & 1u) << 3;
-  const int misses = std::countr_zero(~failed);
-  if (misses < 4) [[likely]] {
-    at += misses + 1;
-    // The chosen one of the four picked out by a shift, not a branch on which it is.
-    const std::uint32_t packed = d0 | d1 << 4 | d2 << 8 | d3 << 12;
-    return static_cast<int>(packed >> (4 * misses) & 0xFu);
+// last consumed), which moves on by the draws made. `open` has a bit for each neighbour that
+// does not block (BlockedBit order). Returns the chosen neighbour's bit number, -1 when none
+// is found.
+int ChooseWay(unsigned open, const std::uint8_t* ways, int& at) {
+  const std::uint8_t* next = ways + at + 1;
+  for (int tried = 0; tried < kAttemptLimit; tried += 16, next += 16) {
+    const unsigned missed = DrawAhead::Misses(next, open);
+    if (missed != 0xFFFFu) [[likely]] {
+      const int misses = tried + std::countr_one(missed);
+      if (misses >= kAttemptLimit) break;
+      at += misses + 1;
+      return std::countr_zero(static_cast<unsigned>(next[misses - tried]));
+    }
   }
-  at += 4;
-  for (int attempt = 4; attempt < kAttemptLimit; ++attempt) {
-    const std::uint32_t d = Direction(seeds[++at]);
-    if ((fails >> d & 1u) == 0) return static_cast<int>(d);
-  }
+  at += kAttemptLimit;
   return -1;
 }
 
-unsigned FailingCells(const std::uint8_t* cell, const SweepConstants& fixed) {
-  const unsigned blocked = cell[fixed.toBlocked];
-  return (blocked & 0x0Fu) | (blocked & 0xF0u) << 1 | 1u << kCentre;
+unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
+  return ~static_cast<unsigned>(cell[fixed.toBlocked]) & 0xFFu;
 }
 
 // `count` spread steps of a faction pixel in any neighbourhood; true when one took a cell.
 // Out of line: the coasts and the frontier with free land are the lesser part.
 [[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed,
-                              const std::uint32_t* seeds, int& at, std::uint8_t source, int count) {
-  const unsigned fails = FailingCells(cell, fixed);
+                              const std::uint32_t* seeds, const std::uint8_t* ways, int& at,
+                              std::uint8_t source, int count) {
+  const unsigned open = OpenCells(cell, fixed);
   bool took = false;
   for (; count > 0; --count) {
-    const int d = ChooseTarget(fails, seeds, at);
+    const int d = ChooseWay(open, ways, at);
     if (d < 0) continue;
     const std::uint8_t held = cell[fixed.n.cell[d]];
+    if (held == source) {
+      at += 2;  // a contest against its own colour changes nothing, whatever it draws
+      continue;
+    }
     if (!pc::IsFree(held)) {
       const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
       const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
@@ -122,9 +120,9 @@ unsigned FailingCells(const std::uint8_t* cell, const SweepConstants& fixed) {
 
 // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
 [[gnu::noinline]] bool MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
-                                    const SweepConstants& fixed, const std::uint32_t* seeds,
+                                    const SweepConstants& fixed, const std::uint8_t* ways,
                                     int& at) {
-  const int d = ChooseTarget(FailingCells(cell, fixed), seeds, at);
+  const int d = ChooseWay(OpenCells(cell, fixed), ways, at);
   if (d < 0) return false;
   std::uint8_t* const target = pixel + fixed.n.byte[d];
   if (fixed.favour) {
@@ -212,6 +210,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
   const std::uint32_t* const seeds = draws.Seeds();
+  const std::uint8_t* const ways = draws.Ways();
   std::int32_t counts[pc::kCount] = {};
   int at = 0;
 
@@ -246,21 +245,22 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
           int count = fixed.steps[source];
           do {
             if (!PassCentres(draws, at)) continue;
-            const std::uint32_t d = Direction(seeds[at + 1]);
+            const int d = std::countr_zero(static_cast<unsigned>(ways[at + 1]));
             const std::uint8_t held = cell[fixed.n.cell[d]];
             const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
             const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
             at += 3;
             if (AttackerWins(held, source, a, b)) {
-              Take(cell, pixels + 3 * x, fixed, static_cast<int>(d), source);
+              Take(cell, pixels + 3 * x, fixed, d, source);
               wrote = true;
             }
           } while (--count > 0);
         } else if (source == pc::kWanderer) {
-          wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, seeds, at);
+          wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
         } else {
           ++counts[source];
-          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, at, source, fixed.steps[source]);
+          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
+                          fixed.steps[source]);
         }
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the

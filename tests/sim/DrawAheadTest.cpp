@@ -1,5 +1,5 @@
-// The seeds computed ahead and their centre bits against the generator stepped one draw at a
-// time.
+// The seeds computed ahead, their ways and centre bits against the generator stepped one draw
+// at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,14 +12,28 @@ namespace {
 
 bool DrawsCentre(std::uint32_t seed) { return DrawAhead::Draw(seed, 9) == DrawAhead::kCentre; }
 
-// Every seed is the generator's after as many draws as its position says, and every centre
-// bit a window reports is its seed's.
+// The way byte of a direction, written out: bit k for the k-th neighbour in reading order
+// from the bottom row (keypad 1 2 3 4 6 7 8 9), none for the centre.
+std::uint8_t WayOfDirection(std::uint32_t d) {
+  static constexpr std::uint8_t kWays[9] = {0x01, 0x02, 0x04, 0x08, 0x00, 0x10, 0x20, 0x40, 0x80};
+  return kWays[d];
+}
+
+// Every seed is the generator's after as many draws as its position says, every way byte is
+// the direction of the draw that led to its seed, and every centre bit a window reports is its seed's.
 void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero) {
   RandomSource random(seedAtZero);
   const std::uint32_t* const seeds = draws.Seeds();
   for (int p = 0; p < DrawAhead::kCapacity; ++p) {
     ASSERT_EQ(seeds[p], random.Seed()) << "position " << p;
-    random.Random(9);
+    // The draw that moves the generator to the next position is the next position's way.
+    const std::uint32_t direction = random.Random(9);
+    if (p + 1 < DrawAhead::kCapacity) {
+      ASSERT_EQ(draws.Ways()[p + 1], WayOfDirection(direction)) << "position " << p + 1;
+    }
+  }
+  for (int p = DrawAhead::kCapacity; p < DrawAhead::kCapacity + DrawAhead::kWaysSlack; ++p) {
+    ASSERT_EQ(draws.Ways()[p], 0) << "slack " << p;
   }
   for (int p = 0; p < DrawAhead::kCapacity; ++p) {
     const std::uint64_t bits = draws.CentresFrom(p);
@@ -30,7 +44,7 @@ void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero)
   }
 }
 
-TEST(DrawAhead, SeedsAndCentreBitsFollowTheGeneratorThroughRefills) {
+TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
   auto draws = std::make_unique<DrawAhead>();
   draws->Reset(20261216u);
   ExpectFollowsTheGenerator(*draws, 20261216u);
@@ -59,31 +73,67 @@ std::uint32_t LeastSeedDrawing(std::uint32_t value) {
   return static_cast<std::uint32_t>(low);
 }
 
-TEST(DrawAhead, CentreWordFormsAgreeAtTheRangesEdges) {
-  // The first and last seeds that draw the centre, their neighbours, and the values where a
-  // signed compare could go wrong, among random seeds.
-  const std::uint32_t first = LeastSeedDrawing(DrawAhead::kCentre);
-  const std::uint32_t last = LeastSeedDrawing(DrawAhead::kCentre + 1) - 1;
-  ASSERT_TRUE(DrawsCentre(first) && DrawsCentre(last));
-  ASSERT_FALSE(DrawsCentre(first - 1) || DrawsCentre(last + 1));
-  const std::vector<std::uint32_t> edges = {first - 1,   first,       first + 1,   last - 1,
-                                            last,        last + 1,    0,           1,
-                                            0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x80000001u};
+// Seeds that sit on the edges between directions and where signed arithmetic could go wrong,
+// mixed with random ones.
+std::vector<std::uint32_t> EdgeSeeds() {
+  std::vector<std::uint32_t> edges = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu};
+  for (std::uint32_t d = 1; d < 9; ++d) {
+    const std::uint32_t first = LeastSeedDrawing(d);
+    edges.insert(edges.end(), {first - 1, first, first + 1});
+  }
+  return edges;
+}
+
+TEST(DrawAhead, WayAndCentreFormsAgreeAtTheDirectionsEdges) {
+  const std::vector<std::uint32_t> edges = EdgeSeeds();
+  for (std::uint32_t d = 1; d < 9; ++d) {
+    ASSERT_EQ(DrawAhead::Draw(LeastSeedDrawing(d), 9), d);
+    ASSERT_EQ(DrawAhead::Draw(LeastSeedDrawing(d) - 1, 9), d - 1);
+  }
   std::mt19937 rng(13);
   for (int trial = 0; trial < 2000; ++trial) {
     std::uint32_t seeds[64];
     for (std::uint32_t& s : seeds) s = rng() % 3 == 0 ? edges[rng() % edges.size()] : rng();
-    std::uint64_t expected = 0;
-    for (int j = 0; j < 64; ++j) expected |= std::uint64_t{DrawsCentre(seeds[j])} << j;
-    ASSERT_EQ(DrawAhead::CentreWordScalar(seeds), expected) << "trial " << trial;
-#if defined(__SSE2__)
-    ASSERT_EQ(DrawAhead::CentreWordSse2(seeds), expected) << "trial " << trial;
-#endif
-#if KESTRAVA_CENTRES_AVX2
+    std::uint8_t expected[64];
+    std::uint64_t centres = 0;
+    for (int j = 0; j < 64; ++j) {
+      expected[j] = WayOfDirection(DrawAhead::Draw(seeds[j], 9));
+      centres |= std::uint64_t{DrawsCentre(seeds[j])} << j;
+    }
+    std::uint8_t ways[64];
+    DrawAhead::WaysScalar(seeds, ways);
+    DrawAhead::WaysScalar(seeds + 32, ways + 32);
+    ASSERT_EQ(std::vector(ways, ways + 64), std::vector(expected, expected + 64)) << "trial " << trial;
+#if KESTRAVA_WAYS_AVX2
     if (__builtin_cpu_supports("avx2")) {
-      ASSERT_EQ(DrawAhead::CentreWordAvx2(seeds), expected) << "trial " << trial;
+      std::uint8_t vector[64];
+      DrawAhead::WaysAvx2(seeds, vector);
+      DrawAhead::WaysAvx2(seeds + 32, vector + 32);
+      ASSERT_EQ(std::vector(vector, vector + 64), std::vector(expected, expected + 64))
+          << "trial " << trial;
     }
 #endif
+    ASSERT_EQ(DrawAhead::CentreWordScalar(expected), centres) << "trial " << trial;
+#if defined(__SSE2__)
+    ASSERT_EQ(DrawAhead::CentreWordSse2(expected), centres) << "trial " << trial;
+#endif
+  }
+}
+
+// Every open set against every run of sixteen ways, each form against the rule itself.
+TEST(DrawAhead, MissesMarkTheAttemptsThatFindNoOpenNeighbour) {
+  std::mt19937 rng(29);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::uint8_t ways[16];
+    for (std::uint8_t& w : ways) w = WayOfDirection(rng() % 9);
+    for (unsigned open = 0; open < 256; ++open) {
+      unsigned expected = 0;
+      for (int j = 0; j < 16; ++j) expected |= unsigned{(ways[j] & open) == 0} << j;
+      ASSERT_EQ(DrawAhead::MissesScalar(ways, open), expected) << "open " << open;
+#if defined(__SSE2__)
+      ASSERT_EQ(DrawAhead::MissesSse2(ways, open), expected) << "open " << open;
+#endif
+    }
   }
 }
 
