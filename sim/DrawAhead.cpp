@@ -55,8 +55,8 @@ void DrawAhead::FillFrom(int known) {
   for (; i < kCapacity; ++i) {
     seeds_[i] = seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
   }
-  // Ways from the first whole group of 32 that is not known, centre bits from the word that
-  // holds it.
+  // Ways from the group of 32 that holds the first seed not known (the group is done whole:
+  // its known ways come out the same), centre bits from the word that holds it.
   int j = known & ~31;
 #if KESTRAVA_WAYS_AVX2
   if (__builtin_cpu_supports("avx2")) {

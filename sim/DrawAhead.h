@@ -23,8 +23,10 @@ namespace kestrava {
 // seed, so each draw is made from its seed with the n it needs.
 //
 // Positions count draws: Seeds()[0] is the seed after the last draw consumed, Seeds()[k]
-// the seed after k more draws. Beside the seeds, one bit a position says whether its seed
-// draws the keypad's centre, so that a walk over draws can skip centres without a branch each.
+// the seed after k more draws. Beside the seeds, a byte a position names the direction its
+// seed draws as a neighbour bit, so that sixteen attempts are tried against a pixel's open
+// neighbours at once, and one bit a position says whether it draws the keypad's centre, so
+// that a walk over draws can skip centres without a branch each.
 class DrawAhead {
  public:
   static constexpr int kCapacity = 16384;
@@ -49,8 +51,9 @@ class DrawAhead {
   const std::uint8_t* Ways() const { return ways_; }
   // The byte of Ways() for one Random(9).
   static constexpr std::uint8_t WayOf(std::uint32_t direction) {
-    return direction == kCentre ? 0
-                                : static_cast<std::uint8_t>(1u << (direction - (direction > kCentre)));
+    return direction == kCentre
+               ? 0
+               : static_cast<std::uint8_t>(1u << (direction - (direction > kCentre)));
   }
 
   // Bit j says whether the seed at `position` + j draws the centre (Ways() 0), for j up to
@@ -118,9 +121,9 @@ class DrawAhead {
     const __m256i high = _mm256_packs_epi32(eight[2], eight[3]);
     const __m256i directions = _mm256_permutevar8x32_epi32(
         _mm256_packs_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    const __m256i table = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6),
-                      static_cast<char>(WayOf(7)), static_cast<char>(WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
+    const __m256i table = _mm256_broadcastsi128_si256(_mm_setr_epi8(
+        WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6),
+        static_cast<char>(WayOf(7)), static_cast<char>(WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), _mm256_shuffle_epi8(table, directions));
   }
 #endif
@@ -136,8 +139,8 @@ class DrawAhead {
     std::uint64_t word = 0;
     for (int j = 0; j < 64; j += 16) {
       const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ways + j));
-      const auto bits = static_cast<std::uint32_t>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_setzero_si128())));
+      const auto bits =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_setzero_si128())));
       word |= std::uint64_t{bits} << j;
     }
     return word;
@@ -158,7 +161,7 @@ class DrawAhead {
 
   std::uint32_t seeds_[kCapacity];
   std::uint64_t centres_[kCapacity / 64 + 1] = {};  // the last word stays 0: read past the end
-  std::uint8_t ways_[kCapacity + kWaysSlack] = {};   // the slack stays 0
+  std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
 };
 
 }  // namespace kestrava

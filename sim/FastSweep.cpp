@@ -259,8 +259,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
           wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
         } else {
           ++counts[source];
-          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
-                          fixed.steps[source]);
+          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, ways, at, source, fixed.steps[source]);
         }
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the

@@ -20,7 +20,8 @@ std::uint8_t WayOfDirection(std::uint32_t d) {
 }
 
 // Every seed is the generator's after as many draws as its position says, every way byte is
-// the direction of the draw that led to its seed, and every centre bit a window reports is its seed's.
+// the direction of the draw that led to its seed, and every centre bit a window reports is its
+// seed's.
 void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero) {
   RandomSource random(seedAtZero);
   const std::uint32_t* const seeds = draws.Seeds();
@@ -103,7 +104,8 @@ TEST(DrawAhead, WayAndCentreFormsAgreeAtTheDirectionsEdges) {
     std::uint8_t ways[64];
     DrawAhead::WaysScalar(seeds, ways);
     DrawAhead::WaysScalar(seeds + 32, ways + 32);
-    ASSERT_EQ(std::vector(ways, ways + 64), std::vector(expected, expected + 64)) << "trial " << trial;
+    ASSERT_EQ(std::vector(ways, ways + 64), std::vector(expected, expected + 64))
+        << "trial " << trial;
 #if KESTRAVA_WAYS_AVX2
     if (__builtin_cpu_supports("avx2")) {
       std::uint8_t vector[64];
