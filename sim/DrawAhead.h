@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ClassMap.h"
 #include "Random.h"
 
 #if defined(__SSE2__)
@@ -49,11 +50,11 @@ class DrawAhead {
   // kCapacity on are 0.
   static constexpr int kWaysSlack = 64;
   const std::uint8_t* Ways() const { return ways_; }
-  // The byte of Ways() for one Random(9).
+  // The byte of Ways() for one Random(9): the bit the class map gives that neighbour.
   static constexpr std::uint8_t WayOf(std::uint32_t direction) {
     return direction == kCentre
                ? 0
-               : static_cast<std::uint8_t>(1u << (direction - (direction > kCentre)));
+               : static_cast<std::uint8_t>(1u << BlockedBit(static_cast<int>(direction)));
   }
 
   // Bit j says whether the seed at `position` + j draws the centre (Ways() 0), for j up to
