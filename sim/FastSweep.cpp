@@ -118,6 +118,23 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
   return took;
 }
 
+// `count` spread steps as Spread takes them, with the steps that land on the pixel's own colour
+// taken here: at the coasts nearly all do, and then the contest's draws are only passed over.
+// At the first step that lands elsewhere, that step and the rest go through Spread.
+inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed,
+                            const std::uint32_t* seeds, const std::uint8_t* ways, int& at,
+                            std::uint8_t source, int count) {
+  const unsigned open = OpenCells(cell, fixed);
+  do {
+    int next = at;
+    const int d = ChooseWay(open, ways, next);
+    if (d >= 0 && cell[fixed.n.cell[d]] != source) [[unlikely]]
+      return Spread(cell, pixel, fixed, seeds, ways, at, source, count);
+    at = d >= 0 ? next + 2 : next;
+  } while (--count > 0);
+  return false;
+}
+
 // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
 [[gnu::noinline]] bool MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
                                     const SweepConstants& fixed, const std::uint8_t* ways,
@@ -259,7 +276,8 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
           wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
         } else {
           ++counts[source];
-          wrote = Spread(cell, pixels + 3 * x, fixed, seeds, ways, at, source, fixed.steps[source]);
+          wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
+                                  fixed.steps[source]);
         }
         if (wrote) {
           // A write here may change the next pixels' neighbourhoods, and may have made the
