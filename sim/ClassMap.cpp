@@ -91,6 +91,18 @@ void ClassMap::Build(const Raster& raster) {
       out[x] = lastClass;
     }
   }
+  const int blocks = (width + kBlockCells - 1) / kBlockCells;
+  blockWords_ = (blocks + 63) / 64;
+  openBlocks_.assign(static_cast<std::size_t>(blockWords_) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* const cells = Cell(0, y);
+    std::uint64_t* const words = openBlocks_.data() + static_cast<std::size_t>(y) * blockWords_;
+    for (int x = 0; x < width; ++x) {
+      if (pixel_class::IsFixed(cells[x])) continue;
+      const int block = x / kBlockCells;
+      words[block / 64] |= std::uint64_t{1} << (block % 64);
+    }
+  }
   for (int y = 0; y < height; ++y) {
     std::uint8_t* const cells = Cell(0, y);
     std::uint8_t* const blocked = cells + ToBlocked();

@@ -29,6 +29,8 @@ constexpr bool Spreads(std::uint8_t c) { return IsFaction(c) || c == kWanderer; 
 constexpr bool IsContested(std::uint8_t c) { return c <= kSkip; }
 constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
 constexpr bool IsFree(std::uint8_t c) { return c >= kOpenLand; }
+// Sea, mountain and the outside: cells that a sweep never writes.
+constexpr bool IsFixed(std::uint8_t c) { return static_cast<std::uint8_t>(c - kSea) < 3; }
 
 // The code of a legend entry.
 constexpr std::uint8_t Of(const LegendEntry& e) {
@@ -64,7 +66,8 @@ constexpr bool AgreesWithLegend() {
       return false;
   }
   return !Blocks(kInert) && !IsFree(kInert) && !Spreads(kInert) && IsContested(kInert) &&
-         Blocks(kOutside) && !IsContested(kOutside);
+         Blocks(kOutside) && !IsContested(kOutside) && IsFixed(kSea) && IsFixed(kMountain) &&
+         IsFixed(kOutside) && !IsFixed(kWanderer) && !IsFixed(kOpenLand);
 }
 static_assert(AgreesWithLegend());
 }  // namespace pixel_class
@@ -93,6 +96,8 @@ class ClassMap {
  public:
   // Bytes readable after the last row, so wide scans may run past a row's end.
   static constexpr std::size_t kTailSlack = 64;
+  // The sweep takes a row's cells in blocks of this many.
+  static constexpr int kBlockCells = 32;
 
   void Build(const Raster& raster);
   // Whether the map was built for a raster of this size.
@@ -104,6 +109,13 @@ class ClassMap {
   std::uint8_t* Cell(int x, int y) { return bytes_.data() + 1 + (y + 1) * stride_ + x; }
   // Offset from a class byte to its blocked-neighbour byte.
   std::ptrdiff_t ToBlocked() const { return toBlocked_; }
+  // Bit b % 64 of word b / 64 says whether block b of row y (the cells from kBlockCells * b
+  // on) holds a cell that is not fixed (IsFixed): in no other block can a faction or the
+  // wanderer ever stand.
+  int BlockWords() const { return blockWords_; }
+  const std::uint64_t* OpenBlocks(int y) const {
+    return openBlocks_.data() + static_cast<std::size_t>(y) * blockWords_;
+  }
   // Notes in the neighbours of `cell` whether it now blocks.
   void MarkBlocking(std::uint8_t* cell, bool blocks);
 
@@ -115,6 +127,8 @@ class ClassMap {
   // The class bytes, then the blocked-neighbour bytes: one array, so that stepping from one
   // to the other stays inside it.
   std::vector<std::uint8_t> bytes_;
+  int blockWords_ = 0;
+  std::vector<std::uint64_t> openBlocks_;
 };
 
 }  // namespace kestrava

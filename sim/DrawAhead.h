@@ -34,7 +34,7 @@ class DrawAhead {
   static constexpr int kAttemptLimit = 50;
   static constexpr std::uint32_t kCentre = 4;  // Random(9) of the keypad's 5
   // Pixels the sweep takes in one block, between looks at the draws left.
-  static constexpr int kBlockPixels = 32;
+  static constexpr int kBlockPixels = ClassMap::kBlockCells;
   // Draws one sweep block may take, with a few read beyond: its pixels' two spread steps,
   // fifty attempts and a contest each.
   static constexpr int kMostPerBlock = kBlockPixels * 2 * (kAttemptLimit + 2) + 8;

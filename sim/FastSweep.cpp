@@ -234,59 +234,64 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes.Cell(0, y);
     std::uint8_t* const pixels = map.Row(y);
-    for (int block = 0; block < width; block += DrawAhead::kBlockPixels) {
-      NeighbourMasks masks = BlockMasksAt(cells + block, stride, width - block);
-      if (masks.sources == 0) continue;
-      if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
-      unsigned left = masks.sources;
-      while (left != 0) {
-        const int pos = std::countr_zero(left);
-        const int x = block + pos;
-        std::uint8_t* const cell = cells + x;
-        const std::uint8_t source = *cell;
-        const unsigned bit = 1u << pos;
-        if (masks.interior & bit) {
-          // A run of pixels ringed by their own faction: every spread is a contest that
-          // changes nothing, so only the draws move on.
-          const int run = std::countr_zero(~(masks.interior >> pos));
-          counts[source] += run;
-          at = PassOwnContests(draws, at, run * fixed.steps[source]);
-          left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
-          continue;
-        }
-        left &= ~bit;
-        bool wrote = false;
-        if (masks.ringed & bit) {
-          // Every neighbour is contested: only centre draws fail, then comes the contest.
-          ++counts[source];
-          int count = fixed.steps[source];
-          do {
-            if (!PassCentres(draws, at)) continue;
-            const int d = std::countr_zero(static_cast<unsigned>(ways[at + 1]));
-            const std::uint8_t held = cell[fixed.n.cell[d]];
-            const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
-            const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
-            at += 3;
-            if (AttackerWins(held, source, a, b)) {
-              Take(cell, pixels + 3 * x, fixed, d, source);
-              wrote = true;
-            }
-          } while (--count > 0);
-        } else if (source == pc::kWanderer) {
-          wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
-        } else {
-          ++counts[source];
-          wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
-                                  fixed.steps[source]);
-        }
-        if (wrote) {
-          // A write here may change the next pixels' neighbourhoods, and may have made the
-          // next one a faction or the wanderer: their masks are taken again.
-          const NeighbourMasks fresh = BlockMasksAt(cell + 1, stride, width - x - 1);
-          const int shift = pos + 1;
-          left = static_cast<unsigned>(std::uint64_t{fresh.sources} << shift);
-          masks.interior = static_cast<unsigned>(std::uint64_t{fresh.interior} << shift);
-          masks.ringed = static_cast<unsigned>(std::uint64_t{fresh.ringed} << shift);
+    // Only blocks with a cell that is not sea or mountain can hold a pixel that spreads.
+    const std::uint64_t* const open = classes.OpenBlocks(y);
+    for (int word = 0; word < classes.BlockWords(); ++word) {
+      for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
+        const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
+        NeighbourMasks masks = BlockMasksAt(cells + block, stride, width - block);
+        if (masks.sources == 0) continue;
+        if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
+        unsigned left = masks.sources;
+        while (left != 0) {
+          const int pos = std::countr_zero(left);
+          const int x = block + pos;
+          std::uint8_t* const cell = cells + x;
+          const std::uint8_t source = *cell;
+          const unsigned bit = 1u << pos;
+          if (masks.interior & bit) {
+            // A run of pixels ringed by their own faction: every spread is a contest that
+            // changes nothing, so only the draws move on.
+            const int run = std::countr_zero(~(masks.interior >> pos));
+            counts[source] += run;
+            at = PassOwnContests(draws, at, run * fixed.steps[source]);
+            left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
+            continue;
+          }
+          left &= ~bit;
+          bool wrote = false;
+          if (masks.ringed & bit) {
+            // Every neighbour is contested: only centre draws fail, then comes the contest.
+            ++counts[source];
+            int count = fixed.steps[source];
+            do {
+              if (!PassCentres(draws, at)) continue;
+              const int d = std::countr_zero(static_cast<unsigned>(ways[at + 1]));
+              const std::uint8_t held = cell[fixed.n.cell[d]];
+              const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
+              const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
+              at += 3;
+              if (AttackerWins(held, source, a, b)) {
+                Take(cell, pixels + 3 * x, fixed, d, source);
+                wrote = true;
+              }
+            } while (--count > 0);
+          } else if (source == pc::kWanderer) {
+            wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
+          } else {
+            ++counts[source];
+            wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
+                                    fixed.steps[source]);
+          }
+          if (wrote) {
+            // A write here may change the next pixels' neighbourhoods, and may have made the
+            // next one a faction or the wanderer: their masks are taken again.
+            const NeighbourMasks fresh = BlockMasksAt(cell + 1, stride, width - x - 1);
+            const int shift = pos + 1;
+            left = static_cast<unsigned>(std::uint64_t{fresh.sources} << shift);
+            masks.interior = static_cast<unsigned>(std::uint64_t{fresh.interior} << shift);
+            masks.ringed = static_cast<unsigned>(std::uint64_t{fresh.ringed} << shift);
+          }
         }
       }
     }

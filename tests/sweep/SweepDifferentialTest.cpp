@@ -166,6 +166,7 @@ const MapCase kCases[] = {
     {"framed crowded", 64, 40, true, Terrain::Crowded, 2, 300},
     {"frameless crowded", 45, 33, false, Terrain::Crowded, 5, 300},
     {"wide and flat", 301, 3, false, Terrain::Speckled, 2, 300},
+    {"wider than 64 blocks", 2300, 6, true, Terrain::Blobs, 2, 150},
     {"one column", 1, 40, false, Terrain::Speckled, 2, 300},
     {"two columns", 2, 25, false, Terrain::Crowded, 1, 300},
     {"one row", 50, 1, false, Terrain::Speckled, 1, 20},
