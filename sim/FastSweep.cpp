@@ -284,13 +284,18 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
                                     fixed.steps[source]);
           }
           if (wrote) {
-            // A write here may change the next pixels' neighbourhoods, and may have made the
-            // next one a faction or the wanderer: their masks are taken again.
-            const NeighbourMasks fresh = BlockMasksAt(cell + 1, stride, width - x - 1);
+            // Every cell written lies next to this pixel, so of the pixels still to come only
+            // the next two can see it (and the next may have become a faction or the
+            // wanderer): their masks are taken again.
+            const NeighbourMasks fresh = MasksAt(cell + 1, stride, std::min(2, width - x - 1));
             const int shift = pos + 1;
-            left = static_cast<unsigned>(std::uint64_t{fresh.sources} << shift);
-            masks.interior = static_cast<unsigned>(std::uint64_t{fresh.interior} << shift);
-            masks.ringed = static_cast<unsigned>(std::uint64_t{fresh.ringed} << shift);
+            const auto redo = static_cast<unsigned>(std::uint64_t{3} << shift);
+            const auto again = [&](unsigned old, unsigned now) {
+              return (old & ~redo) | static_cast<unsigned>(std::uint64_t{now} << shift);
+            };
+            left = again(left, fresh.sources);
+            masks.interior = again(masks.interior, fresh.interior);
+            masks.ringed = again(masks.ringed, fresh.ringed);
           }
         }
       }
