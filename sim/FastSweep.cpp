@@ -205,9 +205,13 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
 }
 
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
-// end; two looks of sixteen, so that runs and blocks are cut half as often.
-NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+// end: one look of thirty-two with AVX2, else two of sixteen.
+template <bool kAvx2>
+inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
   static_assert(DrawAhead::kBlockPixels == 32);
+#if KESTRAVA_MASKS_AVX2
+  if constexpr (kAvx2) return MasksAt32Avx2(cells, stride, left);
+#endif
   NeighbourMasks m = MasksAt(cells, stride, left);
   if (left > 16) {
     const NeighbourMasks far = MasksAt(cells + 16, stride, left - 16);
@@ -221,8 +225,10 @@ NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, in
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
-Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepConstants& fixed,
-                 RandomSource& random) {
+template <bool kAvx2>
+[[gnu::always_inline]] inline Census SweepRowsWith(Raster& map, ClassMap& classes, DrawAhead& draws,
+                                                   const SweepConstants& fixed,
+                                                   RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
@@ -239,7 +245,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
     for (int word = 0; word < classes.BlockWords(); ++word) {
       for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
-        NeighbourMasks masks = BlockMasksAt(cells + block, stride, width - block);
+        NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
         if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
         unsigned left = masks.sources;
@@ -308,9 +314,23 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
   return census;
 }
 
+Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepConstants& fixed,
+                 RandomSource& random) {
+  return SweepRowsWith<false>(map, classes, draws, fixed, random);
+}
+
+#if KESTRAVA_MASKS_AVX2
+// The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells.
+__attribute__((target("avx2"))) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
+                                                     DrawAhead& draws, const SweepConstants& fixed,
+                                                     RandomSource& random) {
+  return SweepRowsWith<true>(map, classes, draws, fixed, random);
+}
+#endif
+
 }  // namespace
 
-FastSweeper::FastSweeper() : draws_(std::make_unique<DrawAhead>()) {}
+FastSweeper::FastSweeper(bool widest) : draws_(std::make_unique<DrawAhead>()), widest_(widest) {}
 FastSweeper::~FastSweeper() = default;
 
 Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& switches) {
@@ -335,6 +355,10 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
   }
 
+#if KESTRAVA_MASKS_AVX2
+  if (widest_ && __builtin_cpu_supports("avx2"))
+    return SweepRowsAvx2(map, classes_, *draws_, fixed, random);
+#endif
   return SweepRows(map, classes_, *draws_, fixed, random);
 }
 

@@ -12,7 +12,9 @@ namespace kestrava {
 // rebuilt only when told the raster changed.
 class FastSweeper final : public Sweeper {
  public:
-  FastSweeper();
+  // `widest` false keeps to the vectors every x86-64 processor has, so that tests on one with
+  // AVX2 check both forms.
+  explicit FastSweeper(bool widest = true);
   ~FastSweeper() override;
 
   Census Sweep(Raster& map, RandomSource& random, const Switches& switches) override;
@@ -22,6 +24,7 @@ class FastSweeper final : public Sweeper {
   ClassMap classes_;
   std::unique_ptr<DrawAhead> draws_;  // 64 KiB: kept off the stack
   bool stale_ = true;
+  bool widest_;
 };
 
 }  // namespace kestrava

@@ -8,6 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KESTRAVA_MASKS_AVX2 1
+#include <immintrin.h>
+#else
+#define KESTRAVA_MASKS_AVX2 0
+#endif
 
 namespace kestrava {
 
@@ -84,6 +90,57 @@ inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stri
       faction, _mm_cmpeq_epi8(_mm_min_epu8(most, _mm_set1_epi8(pixel_class::kSkip)), most));
   return {sources, static_cast<unsigned>(_mm_movemask_epi8(same)) & inRow,
           static_cast<unsigned>(_mm_movemask_epi8(contested)) & inRow};
+}
+#endif
+
+// The masks of thirty-two cells, bit i the i-th, from `cells` on: two looks of sixteen, and
+// (where the processor has AVX2) one look of thirty-two. Each reads up to thirty-three cells on.
+inline unsigned InRow32(int left) { return left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1; }
+
+inline NeighbourMasks MasksAt32Scalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  NeighbourMasks m = MasksAtScalar(cells, stride, left);
+  if (left > 16) {
+    const NeighbourMasks far = MasksAtScalar(cells + 16, stride, left - 16);
+    m.sources |= far.sources << 16;
+    m.interior |= far.interior << 16;
+    m.ringed |= far.ringed << 16;
+  }
+  return m;
+}
+
+#if KESTRAVA_MASKS_AVX2
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i Load32(
+    const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Where the processor has AVX2 (__builtin_cpu_supports); the caller must be built for it too.
+__attribute__((target("avx2"))) inline NeighbourMasks MasksAt32Avx2(const std::uint8_t* cells,
+                                                                    std::ptrdiff_t stride,
+                                                                    int left) {
+  const unsigned inRow = InRow32(left);
+  const __m256i centre = Load32(cells);
+  const __m256i less = _mm256_sub_epi8(centre, _mm256_set1_epi8(1));
+  const __m256i faction = _mm256_cmpeq_epi8(_mm256_min_epu8(less, _mm256_set1_epi8(19)), less);
+  const __m256i wanderer = _mm256_cmpeq_epi8(centre, _mm256_set1_epi8(pixel_class::kWanderer));
+  const unsigned sources =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(faction, wanderer))) & inRow;
+  if (sources == 0) return {0, 0, 0};
+  const __m256i first = Load32(cells - stride - 1);
+  __m256i least = first, most = first;
+  for (const std::uint8_t* p : {cells - stride, cells - stride + 1, cells - 1, cells + 1,
+                                cells + stride - 1, cells + stride, cells + stride + 1}) {
+    const __m256i c = Load32(p);
+    least = _mm256_min_epu8(least, c);
+    most = _mm256_max_epu8(most, c);
+  }
+  const __m256i same = _mm256_and_si256(
+      faction, _mm256_and_si256(_mm256_cmpeq_epi8(least, centre), _mm256_cmpeq_epi8(most, centre)));
+  const __m256i contested = _mm256_and_si256(
+      faction,
+      _mm256_cmpeq_epi8(_mm256_min_epu8(most, _mm256_set1_epi8(pixel_class::kSkip)), most));
+  return {sources, static_cast<unsigned>(_mm256_movemask_epi8(same)) & inRow,
+          static_cast<unsigned>(_mm256_movemask_epi8(contested)) & inRow};
 }
 #endif
 

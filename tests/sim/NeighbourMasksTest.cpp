@@ -48,6 +48,29 @@ TEST(NeighbourMasks, VectorAndScalarFormsAgreeEverywhere) {
 #endif
 }
 
+TEST(NeighbourMasks, ThirtyTwoAtOnceAgreeWithTwoLooksOfSixteen) {
+#if !KESTRAVA_MASKS_AVX2
+  GTEST_SKIP() << "built without the AVX2 form";
+#else
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int stride = 34 + static_cast<int>(rng() % 60);
+    const int rows = 3 + static_cast<int>(rng() % 4);
+    const std::vector<std::uint8_t> cells = ClassRows(stride, rows, rng);
+    for (int y = 1; y < rows - 1; ++y) {
+      for (int x = 1; x + 32 <= stride + 1; ++x) {
+        for (const int left : {0, 1, 15, 16, 17, 31, 32, 33}) {
+          const std::uint8_t* at = cells.data() + static_cast<std::size_t>(y) * stride + x;
+          ASSERT_EQ(MasksAt32Scalar(at, stride, left), MasksAt32Avx2(at, stride, left))
+              << "trial " << trial << ", cell " << x << ", row " << y << ", left " << left;
+        }
+      }
+    }
+  }
+#endif
+}
+
 TEST(NeighbourMasks, MarksInteriorAndRingedFactionsOnly) {
   // Three rows of sixteen and a frame: faction 3 fills the middle, so its pixels away from the
   // edges are interior; a faction beside skip and inert cells is ringed, not interior; the

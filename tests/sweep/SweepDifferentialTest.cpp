@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FastSweep.h"
 #include "Legend.h"
 #include "Sweep.h"
 
@@ -142,19 +143,24 @@ std::string Describe(const Raster& a, const Raster& b) {
   return "rasters equal";
 }
 
-// Runs both sweeps side by side and stops at the first generation where they part.
-void ExpectSameRun(Raster fastMap, std::uint32_t seed, const Switches& switches, int generations) {
-  Raster plainMap = fastMap;
-  RandomSource fast(seed), plain(seed);
-  const auto fastSweeper = MakeSweeper(SweepKind::Fast);
-  const auto plainSweeper = MakeSweeper(SweepKind::Plain);
-  for (int g = 1; g <= generations; ++g) {
-    const Census fastCensus = fastSweeper->Sweep(fastMap, fast, switches);
-    const Census plainCensus = plainSweeper->Sweep(plainMap, plain, switches);
-    ASSERT_EQ(fastCensus, plainCensus) << "census of generation " << g;
-    ASSERT_EQ(fast.Seed(), plain.Seed()) << "generator after generation " << g;
-    ASSERT_TRUE(fastMap == plainMap)
-        << "raster after generation " << g << ": " << Describe(fastMap, plainMap);
+// Runs both sweeps side by side and stops at the first generation where they part; the fast
+// one twice, in the form this processor runs and in the form every x86-64 processor runs.
+void ExpectSameRun(const Raster& map, std::uint32_t seed, const Switches& switches,
+                   int generations) {
+  for (const bool widest : {true, false}) {
+    SCOPED_TRACE(widest ? "widest vectors" : "SSE2 only");
+    Raster fastMap = map, plainMap = map;
+    RandomSource fast(seed), plain(seed);
+    FastSweeper fastSweeper(widest);
+    const auto plainSweeper = MakeSweeper(SweepKind::Plain);
+    for (int g = 1; g <= generations; ++g) {
+      const Census fastCensus = fastSweeper.Sweep(fastMap, fast, switches);
+      const Census plainCensus = plainSweeper->Sweep(plainMap, plain, switches);
+      ASSERT_EQ(fastCensus, plainCensus) << "census of generation " << g;
+      ASSERT_EQ(fast.Seed(), plain.Seed()) << "generator after generation " << g;
+      ASSERT_TRUE(fastMap == plainMap)
+          << "raster after generation " << g << ": " << Describe(fastMap, plainMap);
+    }
   }
 }
 
@@ -167,6 +173,7 @@ const MapCase kCases[] = {
     {"frameless crowded", 45, 33, false, Terrain::Crowded, 5, 300},
     {"wide and flat", 301, 3, false, Terrain::Speckled, 2, 300},
     {"wider than 64 blocks", 2300, 6, true, Terrain::Blobs, 2, 150},
+    {"a block and seventeen", 49, 20, false, Terrain::Crowded, 1, 300},
     {"one column", 1, 40, false, Terrain::Speckled, 2, 300},
     {"two columns", 2, 25, false, Terrain::Crowded, 1, 300},
     {"one row", 50, 1, false, Terrain::Speckled, 1, 20},
