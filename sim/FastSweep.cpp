@@ -212,14 +212,7 @@ inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t str
 #if KESTRAVA_MASKS_AVX2
   if constexpr (kAvx2) return MasksAt32Avx2(cells, stride, left);
 #endif
-  NeighbourMasks m = MasksAt(cells, stride, left);
-  if (left > 16) {
-    const NeighbourMasks far = MasksAt(cells + 16, stride, left - 16);
-    m.sources |= far.sources << 16;
-    m.interior |= far.interior << 16;
-    m.ringed |= far.ringed << 16;
-  }
-  return m;
+  return TwoLooks(MasksAt, cells, stride, left);
 }
 
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in

@@ -97,15 +97,21 @@ inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stri
 // (where the processor has AVX2) one look of thirty-two. Each reads up to thirty-three cells on.
 inline unsigned InRow32(int left) { return left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1; }
 
-inline NeighbourMasks MasksAt32Scalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
-  NeighbourMasks m = MasksAtScalar(cells, stride, left);
+// Two looks of sixteen, `look` the form of one.
+template <typename Look>
+NeighbourMasks TwoLooks(Look look, const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  NeighbourMasks m = look(cells, stride, left);
   if (left > 16) {
-    const NeighbourMasks far = MasksAtScalar(cells + 16, stride, left - 16);
+    const NeighbourMasks far = look(cells + 16, stride, left - 16);
     m.sources |= far.sources << 16;
     m.interior |= far.interior << 16;
     m.ringed |= far.ringed << 16;
   }
   return m;
+}
+
+inline NeighbourMasks MasksAt32Scalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  return TwoLooks(MasksAtScalar, cells, stride, left);
 }
 
 #if KESTRAVA_MASKS_AVX2
