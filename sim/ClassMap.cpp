@@ -1,5 +1,6 @@
 #include "ClassMap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -97,10 +98,17 @@ void ClassMap::Build(const Raster& raster) {
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* const cells = Cell(0, y);
     std::uint64_t* const words = openBlocks_.data() + static_cast<std::size_t>(y) * blockWords_;
-    for (int x = 0; x < width; ++x) {
-      if (pixel_class::IsFixed(cells[x])) continue;
-      const int block = x / kBlockCells;
-      words[block / 64] |= std::uint64_t{1} << (block % 64);
+    for (int block = 0; block < blocks; ++block) {
+      const std::uint8_t* const first = cells + block * kBlockCells;
+      const int count = std::min(kBlockCells, width - block * kBlockCells);
+      // An OR of compares, which the compiler does sixteen cells at a time.
+      unsigned open = 0;
+      if (count == kBlockCells) {
+        for (int i = 0; i < kBlockCells; ++i) open |= unsigned{!pixel_class::IsFixed(first[i])};
+      } else {
+        for (int i = 0; i < count; ++i) open |= unsigned{!pixel_class::IsFixed(first[i])};
+      }
+      if (open != 0) words[block / 64] |= std::uint64_t{1} << (block % 64);
     }
   }
   for (int y = 0; y < height; ++y) {
