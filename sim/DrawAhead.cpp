@@ -58,7 +58,7 @@ void DrawAhead::FillFrom(int known) {
   // Ways from the group of 32 that holds the first seed not known (the group is done whole:
   // its known ways come out the same), centre bits from the word that holds it.
   int j = known & ~31;
-#if KESTRAVA_WAYS_AVX2
+#if KESTRAVA_AVX2
   if (__builtin_cpu_supports("avx2")) {
     for (; j < kCapacity; j += 32) WaysAvx2(seeds_ + j, ways_ + j);
   }

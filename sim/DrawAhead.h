@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Avx2.h"
 #include "ClassMap.h"
 #include "Random.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KESTRAVA_WAYS_AVX2 1
-#include <immintrin.h>
-#else
-#define KESTRAVA_WAYS_AVX2 0
 #endif
 
 namespace kestrava {
@@ -102,7 +97,7 @@ class DrawAhead {
   static void WaysScalar(const std::uint32_t* seeds, std::uint8_t* ways) {
     for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], 9));
   }
-#if KESTRAVA_WAYS_AVX2
+#if KESTRAVA_AVX2
   // Where the processor has AVX2 (__builtin_cpu_supports).
   __attribute__((target("avx2"))) static void WaysAvx2(const std::uint32_t* seeds,
                                                        std::uint8_t* ways) {

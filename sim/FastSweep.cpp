@@ -209,7 +209,7 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
 template <bool kAvx2>
 inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
   static_assert(DrawAhead::kBlockPixels == 32);
-#if KESTRAVA_MASKS_AVX2
+#if KESTRAVA_AVX2
   if constexpr (kAvx2) return MasksAt32Avx2(cells, stride, left);
 #endif
   return TwoLooks(MasksAt, cells, stride, left);
@@ -312,7 +312,7 @@ Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepCo
   return SweepRowsWith<false>(map, classes, draws, fixed, random);
 }
 
-#if KESTRAVA_MASKS_AVX2
+#if KESTRAVA_AVX2
 // The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells.
 __attribute__((target("avx2"))) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
                                                      DrawAhead& draws, const SweepConstants& fixed,
@@ -348,7 +348,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
   }
 
-#if KESTRAVA_MASKS_AVX2
+#if KESTRAVA_AVX2
   if (widest_ && __builtin_cpu_supports("avx2"))
     return SweepRowsAvx2(map, classes_, *draws_, fixed, random);
 #endif

@@ -3,16 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Avx2.h"
 #include "ClassMap.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KESTRAVA_MASKS_AVX2 1
-#include <immintrin.h>
-#else
-#define KESTRAVA_MASKS_AVX2 0
 #endif
 
 namespace kestrava {
@@ -114,7 +109,7 @@ inline NeighbourMasks MasksAt32Scalar(const std::uint8_t* cells, std::ptrdiff_t 
   return TwoLooks(MasksAtScalar, cells, stride, left);
 }
 
-#if KESTRAVA_MASKS_AVX2
+#if KESTRAVA_AVX2
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i Load32(
     const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

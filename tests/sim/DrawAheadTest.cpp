@@ -106,7 +106,7 @@ TEST(DrawAhead, WayAndCentreFormsAgreeAtTheDirectionsEdges) {
     DrawAhead::WaysScalar(seeds + 32, ways + 32);
     ASSERT_EQ(std::vector(ways, ways + 64), std::vector(expected, expected + 64))
         << "trial " << trial;
-#if KESTRAVA_WAYS_AVX2
+#if KESTRAVA_AVX2
     if (__builtin_cpu_supports("avx2")) {
       std::uint8_t vector[64];
       DrawAhead::WaysAvx2(seeds, vector);

@@ -49,7 +49,7 @@ TEST(NeighbourMasks, VectorAndScalarFormsAgreeEverywhere) {
 }
 
 TEST(NeighbourMasks, ThirtyTwoAtOnceAgreeWithTwoLooksOfSixteen) {
-#if !KESTRAVA_MASKS_AVX2
+#if !KESTRAVA_AVX2
   GTEST_SKIP() << "built without the AVX2 form";
 #else
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
