@@ -48,24 +48,40 @@ int DrawAhead::Refill(int consumed) {
 __attribute__((target_clones("avx2", "default")))
 #endif
 void DrawAhead::FillFrom(int known) {
-  int i = known;
-  for (; i < kLanes; ++i) {
-    seeds_[i] = seeds_[i - 1] * RandomSource::kMultiplier + RandomSource::kIncrement;
-  }
-  for (; i < kCapacity; ++i) {
-    seeds_[i] = seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
-  }
-  // Ways from the group of 32 that holds the first seed not known (the group is done whole:
-  // its known ways come out the same), centre bits from the word that holds it.
-  int j = known & ~31;
+  if (known >= kCapacity) return;  // a refill that kept everything
 #if KESTRAVA_AVX2
-  if (__builtin_cpu_supports("avx2")) {
-    for (; j < kCapacity; j += 32) WaysAvx2(seeds_ + j, ways_ + j);
-  }
+  const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
-  for (; j < kCapacity; j += 32) WaysScalar(seeds_ + j, ways_ + j);
-  for (int word = known / 64; word < kCapacity / 64; ++word) {
-    centres_[word] = CentreWord(ways_ + 64 * word);
+  // The ways of a group of 32 seeds and, at a word's end, its centre bits.
+  const auto ways = [&](int j) {
+#if KESTRAVA_AVX2
+    if (avx2) {
+      WaysAvx2(seeds_ + j, ways_ + j);
+    } else
+#endif
+    {
+      WaysScalar(seeds_ + j, ways_ + j);
+    }
+    if (j % 64 == 32) centres_[j / 64] = CentreWord(ways_ + j - 32);
+  };
+  // The word of 64 positions that holds the first seed not known, from that seed on; its
+  // ways from the group of 32 that holds it (done whole: the known ways come out the same).
+  const int first = known & ~63;
+  for (int i = known; i < first + 64; ++i) {
+    seeds_[i] = i < kLanes ? seeds_[i - 1] * RandomSource::kMultiplier + RandomSource::kIncrement
+                           : seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
+  }
+  if ((known & 63) < 32) ways(first);
+  ways(first + 32);
+  // Then a word at a time, its ways and centre bits made while its seeds are still in the
+  // nearest cache: the whole array of seeds is larger than it.
+  for (int word = first + 64; word < kCapacity; word += 64) {
+    std::uint32_t* const seeds = seeds_ + word;
+    for (int k = 0; k < 64; ++k) {
+      seeds[k] = seeds[k - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
+    }
+    ways(word);
+    ways(word + 32);
   }
 }
 
