@@ -118,6 +118,22 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
   return took;
 }
 
+// The draw position after one spread step from position `at` that lands on a contested cell:
+// after the draw that chose it and the two contest draws; or fifty on when all fifty attempts
+// fail (as after a choice at the 48th). Which neighbour was chosen is left out, so that the next
+// pixel's draws need not wait for it.
+inline int AfterContestedStep(unsigned open, const std::uint8_t* ways, int at) {
+  const std::uint8_t* next = ways + at + 1;
+  for (int tried = 0; tried < kAttemptLimit; tried += 16, next += 16) {
+    const unsigned missed = DrawAhead::Misses(next, open);
+    if (missed != 0xFFFFu) [[likely]] {
+      const int misses = tried + std::countr_one(missed);
+      return misses >= kAttemptLimit ? at + kAttemptLimit : at + misses + 3;
+    }
+  }
+  return at + kAttemptLimit;
+}
+
 // `count` spread steps as Spread takes them, with the steps that land on the pixel's own colour
 // taken here: at the coasts nearly all do, and then the contest's draws are only passed over.
 // At the first step that lands elsewhere, that step and the rest go through Spread.
@@ -126,11 +142,13 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
                             std::uint8_t source, int count) {
   const unsigned open = OpenCells(cell, fixed);
   do {
-    int next = at;
-    const int d = ChooseWay(open, ways, next);
-    if (d >= 0 && cell[fixed.n.cell[d]] != source) [[unlikely]]
+    const int after = AfterContestedStep(open, ways, at);
+    // The chosen way is the draw two before the end, which a failed spread missed. A free cell
+    // chosen takes no contest draws: Spread takes that step again.
+    const unsigned way = ways[after - 2] & open;
+    if (way != 0 && cell[fixed.n.cell[std::countr_zero(way)]] != source) [[unlikely]]
       return Spread(cell, pixel, fixed, seeds, ways, at, source, count);
-    at = d >= 0 ? next + 2 : next;
+    at = after;
   } while (--count > 0);
   return false;
 }

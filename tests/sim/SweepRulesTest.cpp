@@ -94,6 +94,26 @@ TEST_P(SpreadStep, GivesUpAfterFiftyFailedAttempts) {
   EXPECT_EQ(got.seed, SeedAfter(seed, 50));
 }
 
+// A neighbour chosen at the first attempt or at one of the last three is contested all the same:
+// its two contest draws follow the draw that chose it, against its own colour too.
+TEST_P(SpreadStep, AChoiceAtTheLastAttemptsIsStillContested) {
+  for (const int misses : {0, 47, 48, 49}) {
+    for (const char defender : {'a', 'b'}) {
+      Draws ranges(misses, 9);
+      ranges.insert(ranges.end(), {9, 360, 360});
+      const std::uint32_t seed = SeedWhere(ranges, [&](const Draws& d) {
+        for (int i = 0; i < misses; ++i) {
+          if (d[i] == Towards(8)) return false;
+        }
+        return d[misses] == Towards(8) && d[misses + 2] <= d[misses + 1];
+      });
+      const Outcome got = Run(MapFrom({std::string("S") + defender + "S", "SaS", "SSS"}), seed);
+      EXPECT_EQ(got.map[0], "SaS") << misses << " misses against " << defender;
+      EXPECT_EQ(got.seed, SeedAfter(seed, misses + 3)) << misses << " misses against " << defender;
+    }
+  }
+}
+
 TEST_P(SpreadStep, NeverEntersSeaMountainOrTheWanderer) {
   for (const char* walls : {"SSS", "MMM", "WMS"}) {
     const Outcome got = Run(MapFrom({walls, "MaM", walls}), 99);
