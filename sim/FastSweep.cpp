@@ -205,19 +205,22 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   int next = at + 1;  // the next spread's first draw
   while (spreads > 0) {
     const int ahead = std::min(spreads, kSpreadsPerWindow);
-    const std::uint64_t met =
-        draws.CentresFrom(next) & kSpreadStarts & ((std::uint64_t{1} << (3 * ahead)) - 1);
+    const std::uint64_t window = draws.CentresFrom(next);
+    const std::uint64_t met = window & kSpreadStarts & ((std::uint64_t{1} << (3 * ahead)) - 1);
     if (met == 0) {
       next += 3 * ahead;
       spreads -= ahead;
       continue;
     }
     const int clean = std::countr_zero(met);  // three draws a spread before the centre
-    next += clean;
     spreads -= clean / 3 + 1;
-    const int centres = std::countr_zero(~draws.CentresFrom(next));
+    // The centres from that one on, counted in the bits already at hand while they are known;
+    // a longer run is looked up again.
+    int centres = std::countr_one(window >> clean);
+    if (clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
+      centres = std::countr_zero(~draws.CentresFrom(next + clean));
     // Fifty centres fail the spread before its contest draws.
-    next += centres >= kAttemptLimit ? kAttemptLimit : centres + 3;
+    next += clean + (centres >= kAttemptLimit ? kAttemptLimit : centres + 3);
   }
   return next - 1;
 }
