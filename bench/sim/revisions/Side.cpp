@@ -1,0 +1,27 @@
+// Compiled with -Dkestrava=<a namespace of this revision's own> and -DKESTRAVA_SIDE_MAKER set to
+// MakeFirstSide or MakeSecondSide.
+#include "Side.h"
+
+#include <string>
+
+#include "Sweep.h"
+#include "WorldMap.h"
+
+namespace {
+
+struct RevisionSide final : Side {
+  kestrava::Raster map;
+  kestrava::RandomSource random{20261216u};
+  std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper(kestrava::SweepKind::Fast);
+
+  RevisionSide() {
+    std::string origin;
+    map = kestrava::bench::WorldMap(&origin);
+  }
+  void Generation() override { sweeper->Sweep(map, random, kestrava::Switches{}); }
+  std::uint32_t Seed() const override { return random.Seed(); }
+};
+
+}  // namespace
+
+std::unique_ptr<Side> KESTRAVA_SIDE_MAKER() { return std::make_unique<RevisionSide>(); }
