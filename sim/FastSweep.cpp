@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "NeighbourMasks.h"
 
@@ -123,8 +124,15 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
 // fail (as after a choice at the 48th). Which neighbour was chosen is left out, so that the next
 // pixel's draws need not wait for it.
 inline int AfterContestedStep(unsigned open, const std::uint8_t* ways, int at) {
-  const std::uint8_t* next = ways + at + 1;
-  for (int tried = 0; tried < kAttemptLimit; tried += 16, next += 16) {
+  // The first eight attempts in one general register, the shorter wait: the lowest bit set
+  // lies in the first way that meets an open neighbour.
+  std::uint64_t eight;
+  std::memcpy(&eight, ways + at + 1, sizeof eight);
+  const std::uint64_t met = eight & (0x0101010101010101ull * open);
+  if (met != 0) [[likely]]
+    return at + (std::countr_zero(met) >> 3) + 3;
+  const std::uint8_t* next = ways + at + 9;
+  for (int tried = 8; tried < kAttemptLimit; tried += 16, next += 16) {
     const unsigned missed = DrawAhead::Misses(next, open);
     if (missed != 0xFFFFu) [[likely]] {
       const int misses = tried + std::countr_one(missed);
