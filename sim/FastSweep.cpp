@@ -186,6 +186,14 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
 // Passes over the centre draws at the start of a spread of a pixel whose other neighbours
 // are all contested; false when all fifty attempts fail.
 inline bool PassCentres(const DrawAhead& draws, int& at) {
+  // Nearly always one of the next eight ways is not the centre: found in a general register,
+  // the shorter wait.
+  std::uint64_t eight;
+  std::memcpy(&eight, draws.Ways() + at + 1, sizeof eight);
+  if (eight != 0) [[likely]] {
+    at += std::countr_zero(eight) >> 3;
+    return true;
+  }
   const int centres = std::countr_zero(~draws.CentresFrom(at + 1));
   if (centres >= kAttemptLimit) [[unlikely]] {
     at += kAttemptLimit;
