@@ -221,22 +221,21 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   int next = at + 1;  // the next spread's first draw
   while (spreads > 0) {
     const int ahead = std::min(spreads, kSpreadsPerWindow);
+    const std::uint64_t end = std::uint64_t{1} << (3 * ahead);
     const std::uint64_t window = draws.CentresFrom(next);
-    const std::uint64_t met = window & kSpreadStarts & ((std::uint64_t{1} << (3 * ahead)) - 1);
-    if (met == 0) {
-      next += 3 * ahead;
-      spreads -= ahead;
-      continue;
-    }
-    const int clean = std::countr_zero(met);  // three draws a spread before the centre
-    spreads -= clean / 3 + 1;
+    const std::uint64_t met = window & kSpreadStarts & (end - 1);
+    // Three draws a spread before the first centre met, or to the window's end; whether one
+    // was met decides no branch, since in short runs it is as likely as not.
+    const int clean = std::countr_zero(met | end);
+    const int ifMet = met != 0 ? -1 : 0;  // all bits set when one was met
     // The centres from that one on, counted in the bits already at hand while they are known;
     // a longer run is looked up again.
     int centres = std::countr_one(window >> clean);
-    if (clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
+    if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
       centres = std::countr_zero(~draws.CentresFrom(next + clean));
+    spreads -= clean / 3 - ifMet;
     // Fifty centres fail the spread before its contest draws.
-    next += clean + (centres >= kAttemptLimit ? kAttemptLimit : centres + 3);
+    next += clean + ((centres >= kAttemptLimit ? kAttemptLimit : centres + 3) & ifMet);
   }
   return next - 1;
 }
