@@ -9,7 +9,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
-[ $# -ge 1 ] && [ $# -le 2 ] || { sed -n '7,8s/^# //p' "$0" >&2; exit 2; }
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  sed -n '7,8s/^# //p' "$0" >&2
+  exit 2
+fi
 old=$1
 new=${2:-}
 warm=${WARM:-300}
