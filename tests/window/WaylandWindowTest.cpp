@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "Legend.h"
 #include "PixelLook.h"
@@ -27,27 +29,58 @@ constexpr QSize kWindowSize{870, 580};
 const QColor kParchment(230, 214, 165);
 const char kSocket[] = "kestrava-test";
 
-// Where the program's window shows on the compositor's black desktop: the box around all that is
-// not black. The scroll's rollers reach the window's left, right and top edges and its bottom
-// comes within a few pixels of the lower one, so the box's top left is the window's.
+// Where the program's window shows on the compositor's black desktop: the box around the
+// largest connected part that is not black. The compositor may draw its pointer outside the
+// window, a small part of its own. The scroll's rollers reach the window's left, right and top
+// edges and its bottom comes within a few pixels of the lower one, so the box's top left is the
+// window's.
 std::optional<QRect> ShownWindow(const QImage& shot, int scale) {
-  int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
-  for (int y = 0; y < shot.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-    for (int x = 0; x < shot.width(); ++x) {
-      if ((row[x] & 0xFFFFFF) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
+  const int width = shot.width(), height = shot.height();
+  const auto lit = [&](int x, int y) {
+    return (reinterpret_cast<const QRgb*>(shot.constScanLine(y))[x] & 0xFFFFFF) != 0;
+  };
+  std::vector<bool> seen(static_cast<std::size_t>(width) * height);
+  std::vector<QPoint> stack;
+  QRect best;
+  long bestSize = 0;
+  for (int y0 = 0; y0 < height; ++y0) {
+    for (int x0 = 0; x0 < width; ++x0) {
+      if (seen[static_cast<std::size_t>(y0) * width + x0] || !lit(x0, y0)) continue;
+      // One part, eight-connected.
+      long size = 0;
+      int left = x0, right = x0, top = y0, bottom = y0;
+      seen[static_cast<std::size_t>(y0) * width + x0] = true;
+      stack.assign(1, QPoint(x0, y0));
+      while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        ++size;
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = p.x() + dx, y = p.y() + dy;
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            if (seen[at] || !lit(x, y)) continue;
+            seen[at] = true;
+            stack.emplace_back(x, y);
+          }
+        }
+      }
+      if (size > bestSize) {
+        bestSize = size;
+        best = QRect(QPoint(left, top), QPoint(right, bottom));
+      }
     }
   }
-  const QRect box(QPoint(left, top), QPoint(right, bottom));
-  if (right < 0 || box.width() != kWindowSize.width() * scale ||
-      box.height() < (kWindowSize.height() - 10) * scale) {
+  if (bestSize == 0 || best.width() != kWindowSize.width() * scale ||
+      best.height() < (kWindowSize.height() - 10) * scale) {
     return std::nullopt;
   }
-  return box;
+  return best;
 }
 
 class Weston {
@@ -96,6 +129,24 @@ class Weston {
   QProcess process_;
   bool ready_ = false;
 };
+
+// The pointer drawn in a corner of the desktop, apart from the window, is not taken for part of
+// it; one drawn over the window changes nothing.
+TEST(ShownWindow, IsFoundBesideThePointer) {
+  for (const int scale : {1, 2}) {
+    QImage shot(2048, 1536, QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    const QRect window(QPoint(40, 97), kWindowSize * scale);
+    for (int y = window.top(); y <= window.bottom(); ++y)
+      for (int x = window.left(); x <= window.right(); ++x) shot.setPixel(x, y, kParchment.rgb());
+    for (const QPoint pointer : {QPoint(0, 0), QPoint(100, 200)}) {
+      QImage withPointer = shot;
+      for (int y = 0; y < 16 * scale; ++y)
+        for (int x = 0; x <= y / 2; ++x) withPointer.setPixel(pointer + QPoint(x, y), 0xFFFFFF);
+      EXPECT_EQ(ShownWindow(withPointer, scale), window) << "scale " << scale;
+    }
+  }
+}
 
 class WaylandLook : public ::testing::TestWithParam<int> {};
 
