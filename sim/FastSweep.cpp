@@ -119,16 +119,23 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
   return took;
 }
 
+// Eight way bytes from `ways` on in one general register, the first in the lowest byte: a shorter
+// wait than a vector's load and compare. The slack after the ways covers the read.
+inline std::uint64_t EightWays(const std::uint8_t* ways) {
+  static_assert(DrawAhead::kWaysSlack >= 8);
+  std::uint64_t eight;
+  std::memcpy(&eight, ways, sizeof eight);
+  return eight;
+}
+
 // The draw position after one spread step from position `at` that lands on a contested cell:
 // after the draw that chose it and the two contest draws; or fifty on when all fifty attempts
 // fail (as after a choice at the 48th). Which neighbour was chosen is left out, so that the next
 // pixel's draws need not wait for it.
 inline int AfterContestedStep(unsigned open, const std::uint8_t* ways, int at) {
-  // The first eight attempts in one general register, the shorter wait: the lowest bit set
-  // lies in the first way that meets an open neighbour.
-  std::uint64_t eight;
-  std::memcpy(&eight, ways + at + 1, sizeof eight);
-  const std::uint64_t met = eight & (0x0101010101010101ull * open);
+  // The first eight attempts at once: the lowest bit set lies in the first way that meets an
+  // open neighbour.
+  const std::uint64_t met = EightWays(ways + at + 1) & (0x0101010101010101ull * open);
   if (met != 0) [[likely]]
     return at + (std::countr_zero(met) >> 3) + 3;
   const std::uint8_t* next = ways + at + 9;
@@ -186,10 +193,8 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
 // Passes over the centre draws at the start of a spread of a pixel whose other neighbours
 // are all contested; false when all fifty attempts fail.
 inline bool PassCentres(const DrawAhead& draws, int& at) {
-  // Nearly always one of the next eight ways is not the centre: found in a general register,
-  // the shorter wait.
-  std::uint64_t eight;
-  std::memcpy(&eight, draws.Ways() + at + 1, sizeof eight);
+  // Nearly always one of the next eight ways is not the centre.
+  const std::uint64_t eight = EightWays(draws.Ways() + at + 1);
   if (eight != 0) [[likely]] {
     at += std::countr_zero(eight) >> 3;
     return true;
