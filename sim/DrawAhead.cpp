@@ -24,6 +24,37 @@ constexpr Affine StepsOf(int steps) {
 
 constexpr Affine kLaneStride = StepsOf(kLanes);
 
+#if KESTRAVA_AVX2
+// The words of 64 seeds from `seeds` on, `words` of them, each from the word before it, with
+// their ways and centre bits: the last word's seeds stay in registers, and each group of 32 is
+// made into ways before it is stored.
+__attribute__((target("avx2"))) void FillWordsAvx2(std::uint32_t* seeds, std::uint8_t* ways,
+                                                   std::uint64_t* centres, int words) {
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kLaneStride.multiplier));
+  const __m256i increment = _mm256_set1_epi32(static_cast<int>(kLaneStride.increment));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lanes[8];
+  for (int k = 0; k < 8; ++k)
+    lanes[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds - kLanes + 8 * k));
+  for (int word = 0; word < words; ++word, seeds += 64, ways += 64) {
+    std::uint64_t centreBits = 0;
+    for (int half = 0; half < 2; ++half) {
+      __m256i* const group = lanes + 4 * half;
+      for (int k = 0; k < 4; ++k) {
+        group[k] = _mm256_add_epi32(_mm256_mullo_epi32(group[k], multiplier), increment);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(seeds + 32 * half + 8 * k), group[k]);
+      }
+      const __m256i groupWays = DrawAhead::WaysOf32Avx2(group);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways + 32 * half), groupWays);
+      const auto centre =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(groupWays, zero)));
+      centreBits |= std::uint64_t{centre} << (32 * half);
+    }
+    centres[word] = centreBits;
+  }
+}
+#endif
+
 }  // namespace
 
 void DrawAhead::Reset(std::uint32_t seed) {
@@ -50,7 +81,7 @@ __attribute__((target_clones("avx2", "default")))
 void DrawAhead::FillFrom(int known) {
   if (known >= kCapacity) return;  // a refill that kept everything
 #if KESTRAVA_AVX2
-  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = widest_ && __builtin_cpu_supports("avx2");
 #endif
   // The ways of a group of 32 seeds and, at a word's end, its centre bits.
   const auto ways = [&](int j) {
@@ -75,6 +106,13 @@ void DrawAhead::FillFrom(int known) {
   ways(first + 32);
   // Then a word at a time, its ways and centre bits made while its seeds are still in the
   // nearest cache: the whole array of seeds is larger than it.
+#if KESTRAVA_AVX2
+  if (avx2) {
+    const int word = first + 64;
+    FillWordsAvx2(seeds_ + word, ways_ + word, centres_ + word / 64, (kCapacity - word) / 64);
+    return;
+  }
+#endif
   for (int word = first + 64; word < kCapacity; word += 64) {
     std::uint32_t* const seeds = seeds_ + word;
     for (int k = 0; k < 64; ++k) {

@@ -35,6 +35,10 @@ class DrawAhead {
   static constexpr int kMostPerBlock = kBlockPixels * 2 * (kAttemptLimit + 2) + 8;
   static constexpr int kRefillAt = kCapacity - 1 - kMostPerBlock;
 
+  // `widest` false keeps to what every x86-64 processor has, so that tests on one with AVX2
+  // check both forms.
+  explicit DrawAhead(bool widest = true) : widest_(widest) {}
+
   void Reset(std::uint32_t seed);
 
   const std::uint32_t* Seeds() const { return seeds_; }
@@ -101,12 +105,20 @@ class DrawAhead {
   // Where the processor has AVX2 (__builtin_cpu_supports).
   __attribute__((target("avx2"))) static void WaysAvx2(const std::uint32_t* seeds,
                                                        std::uint8_t* ways) {
+    __m256i s[4];
+    for (int k = 0; k < 4; ++k)
+      s[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 8 * k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), WaysOf32Avx2(s));
+  }
+  // The ways of the 32 seeds in four vectors, as 32 bytes in order.
+  [[gnu::always_inline]] __attribute__((target("avx2"))) static inline __m256i WaysOf32Avx2(
+      const __m256i* seeds) {
     const __m256i nine = _mm256_set1_epi32(9);
     __m256i eight[4];
     for (int k = 0; k < 4; ++k) {
       // Random(9) is the high half of seed * 9: the even lanes' and the odd lanes' products
       // taken apart, their high halves put back in lane order.
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 8 * k));
+      const __m256i s = seeds[k];
       const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(s, nine), 32);
       const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(s, 32), nine);
       eight[k] = _mm256_blend_epi32(even, odd, 0b10101010);
@@ -120,7 +132,7 @@ class DrawAhead {
     const __m256i table = _mm256_broadcastsi128_si256(_mm_setr_epi8(
         WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6),
         static_cast<char>(WayOf(7)), static_cast<char>(WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), _mm256_shuffle_epi8(table, directions));
+    return _mm256_shuffle_epi8(table, directions);
   }
 #endif
 
@@ -158,6 +170,7 @@ class DrawAhead {
   std::uint32_t seeds_[kCapacity];
   std::uint64_t centres_[kCapacity / 64 + 1] = {};  // the last word stays 0: read past the end
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
+  bool widest_;
 };
 
 }  // namespace kestrava

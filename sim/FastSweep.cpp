@@ -364,7 +364,8 @@ __attribute__((target("avx2"))) Census SweepRowsAvx2(Raster& map, ClassMap& clas
 
 }  // namespace
 
-FastSweeper::FastSweeper(bool widest) : draws_(std::make_unique<DrawAhead>()), widest_(widest) {}
+FastSweeper::FastSweeper(bool widest)
+    : draws_(std::make_unique<DrawAhead>(widest)), widest_(widest) {}
 FastSweeper::~FastSweeper() = default;
 
 Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& switches) {

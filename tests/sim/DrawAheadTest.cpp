@@ -45,19 +45,23 @@ void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero)
   }
 }
 
+// In the form this processor runs and in the form every x86-64 processor runs.
 TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
-  auto draws = std::make_unique<DrawAhead>();
-  draws->Reset(20261216u);
-  ExpectFollowsTheGenerator(*draws, 20261216u);
-  // Refills from word boundaries, just past them, just before them, and as late as the sweep
-  // asks for one.
-  for (const int consumed : {1, 63, 64, 65, 1000, DrawAhead::kRefillAt, DrawAhead::kRefillAt + 101,
-                             DrawAhead::kCapacity - 1}) {
-    const std::uint32_t seed = draws->Seeds()[consumed];
-    const int at = draws->Refill(consumed);
-    EXPECT_LT(at, 64) << "consumed " << consumed;
-    EXPECT_EQ(draws->Seeds()[at], seed) << "consumed " << consumed;
-    ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+  for (const bool widest : {true, false}) {
+    SCOPED_TRACE(widest ? "widest vectors" : "baseline");
+    auto draws = std::make_unique<DrawAhead>(widest);
+    draws->Reset(20261216u);
+    ExpectFollowsTheGenerator(*draws, 20261216u);
+    // Refills from word boundaries, just past them, just before them, and as late as the sweep
+    // asks for one.
+    for (const int consumed : {1, 63, 64, 65, 1000, DrawAhead::kRefillAt,
+                               DrawAhead::kRefillAt + 101, DrawAhead::kCapacity - 1}) {
+      const std::uint32_t seed = draws->Seeds()[consumed];
+      const int at = draws->Refill(consumed);
+      EXPECT_LT(at, 64) << "consumed " << consumed;
+      EXPECT_EQ(draws->Seeds()[at], seed) << "consumed " << consumed;
+      ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+    }
   }
 }
 
