@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "DrawAhead.h"
 #include "Sweep.h"
 #include "WorldMap.h"
 
@@ -95,6 +97,23 @@ void BM_Generator(benchmark::State& bm) {
   bm.SetItemsProcessed(bm.iterations() * kDraws);
 }
 BENCHMARK(BM_Generator);
+
+// The fast sweep's draws made ahead, refill after refill, as many as a generation at the steady
+// state consumes (279,000), in the form this processor runs and in the baseline form.
+void BM_DrawsAhead(benchmark::State& bm) {
+  const auto draws = std::make_unique<DrawAhead>(bm.range(0) != 0);
+  draws->Reset(kSeed);
+  constexpr int kPerGeneration = 279000;
+  int at = 0;
+  for (auto _ : bm) {
+    for (int used = 0; used < kPerGeneration; at = draws->Refill(DrawAhead::kRefillAt)) {
+      used += DrawAhead::kRefillAt - at;
+    }
+    benchmark::DoNotOptimize(draws->Ways()[at]);
+  }
+  bm.SetItemsProcessed(bm.iterations() * kPerGeneration);
+}
+BENCHMARK(BM_DrawsAhead)->ArgName("widest")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 struct RaceResult {
   Raster map;
