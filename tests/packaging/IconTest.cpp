@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "Legend.h"
 
@@ -20,6 +23,34 @@ const QString kAssets = QStringLiteral(KESTRAVA_ASSETS_DIR);
 QByteArray Bytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Antialiased drawing rounds differently from one processor to another (Qt picks its vector
+// paths when it runs), by a level of a channel here and there. So a drawn picture matches its
+// committed copy when the bytes are the same, or when both are pictures of one size whose
+// channels are nowhere more than kRounding apart. The map is drawn in exact colours that the
+// rules read: it must be the same bytes. Returns an empty string on a match, else the fault.
+constexpr int kRounding = 2;
+
+std::string Mismatch(const QString& drawn, const QString& committed, bool exact) {
+  const QByteArray bytes = Bytes(committed);
+  if (bytes.isEmpty()) return "is missing or empty";
+  if (Bytes(drawn) == bytes) return "";
+  if (exact) return "differs";
+  const QImage a = QImage(drawn).convertToFormat(QImage::Format_ARGB32);
+  const QImage b = QImage(committed).convertToFormat(QImage::Format_ARGB32);
+  if (a.isNull() || b.isNull()) return "differs (not a picture to compare by its pixels)";
+  if (a.size() != b.size()) return "differs in size";
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (const int shift : {0, 8, 16, 24})
+        worst = std::max(worst, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+    }
+  }
+  if (worst > kRounding) return "differs by up to " + std::to_string(worst) + " in a channel";
+  return "";
 }
 
 TEST(CommittedPictures, AreWhatTheGeneratorDrawsNow) {
@@ -34,9 +65,9 @@ TEST(CommittedPictures, AreWhatTheGeneratorDrawsNow) {
   for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
     const QString drawn = it.next();
     const QString name = QDir(out.path()).relativeFilePath(drawn);
-    EXPECT_TRUE(Bytes(drawn) == Bytes(kAssets + '/' + name))
-        << "assets/" << name.toStdString()
-        << " differs from what kestrava-assetgen draws: rebuild the assets";
+    const std::string fault = Mismatch(drawn, kAssets + '/' + name, name == "Map.bmp");
+    EXPECT_EQ(fault, "") << "assets/" << name.toStdString() << " " << fault
+                         << " from what kestrava-assetgen draws: rebuild the assets";
     ++compared;
   }
   EXPECT_GT(compared, 0) << "the generator wrote nothing";
