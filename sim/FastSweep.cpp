@@ -256,6 +256,20 @@ inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t str
   return TwoLooks(MasksAt, cells, stride, left);
 }
 
+// The raster is written only where a contest is won, too seldom and too scattered for the
+// processor to fetch its lines ahead, and a write that waits on one holds up the stores behind
+// it. So the lines of a block's columns in row `y`, which the pixels of the row before it are the
+// first to write, are asked for while the sweep is two rows above.
+inline void PrefetchForWrites(const Raster& map, int y, int block) {
+  const std::uint8_t* const row = map.Row(y);
+  // A block's 96 bytes lie on two or three lines.
+  const std::size_t first = 3 * static_cast<std::size_t>(block);
+  const std::size_t last = std::min(first + 3 * ClassMap::kBlockCells, map.RowBytes()) - 1;
+  __builtin_prefetch(row + first, 1, 3);
+  __builtin_prefetch(row + std::min(first + 64, last), 1, 3);
+  __builtin_prefetch(row + last, 1, 3);
+}
+
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
@@ -282,6 +296,7 @@ template <bool kAvx2>
         NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
         if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
+        if (y + 2 < height) PrefetchForWrites(map, y + 2, block);
         unsigned left = masks.sources;
         while (left != 0) {
           const int pos = std::countr_zero(left);
