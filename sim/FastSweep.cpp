@@ -258,13 +258,12 @@ inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t str
 
 // The raster is written only where a contest is won, too seldom and too scattered for the
 // processor to fetch its lines ahead, and a write that waits on one holds up the stores behind
-// it. So the lines of a block's columns in row `y`, which the pixels of the row before it are the
-// first to write, are asked for while the sweep is two rows above.
-inline void PrefetchForWrites(const Raster& map, int y, int block) {
-  const std::uint8_t* const row = map.Row(y);
+// it. So the lines of a block's columns in a raster row (`row`, `rowBytes` long), which the pixels
+// of the row before it are the first to write, are asked for while the sweep is two rows above.
+inline void PrefetchForWrites(const std::uint8_t* row, std::size_t rowBytes, int block) {
   // A block's 96 bytes lie on two or three lines.
   const std::size_t first = 3 * static_cast<std::size_t>(block);
-  const std::size_t last = std::min(first + 3 * ClassMap::kBlockCells, map.RowBytes()) - 1;
+  const std::size_t last = std::min(first + 3 * ClassMap::kBlockCells, rowBytes) - 1;
   __builtin_prefetch(row + first, 1, 3);
   __builtin_prefetch(row + std::min(first + 64, last), 1, 3);
   __builtin_prefetch(row + last, 1, 3);
@@ -288,6 +287,7 @@ template <bool kAvx2>
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes.Cell(0, y);
     std::uint8_t* const pixels = map.Row(y);
+    const std::uint8_t* const writtenLater = y + 2 < height ? map.Row(y + 2) : nullptr;
     // Only blocks with a cell that is not sea or mountain can hold a pixel that spreads.
     const std::uint64_t* const open = classes.OpenBlocks(y);
     for (int word = 0; word < classes.BlockWords(); ++word) {
@@ -296,7 +296,7 @@ template <bool kAvx2>
         NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
         if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
-        if (y + 2 < height) PrefetchForWrites(map, y + 2, block);
+        if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
         unsigned left = masks.sources;
         while (left != 0) {
           const int pos = std::countr_zero(left);

@@ -44,6 +44,11 @@ for i in $(seq 1 "$pairs"); do
     echo "pair-runs: pair $i: the fast and plain rasters differ" >&2
     exit 1
   fi
+  read -r fw fc <<<"$f"
+  read -r pw pc <<<"$p"
+  line=$(awk -v fw="$fw" -v pw="$pw" -v fc="$fc" -v pc="$pc" \
+    'BEGIN { printf "%10.3f %10.3f %8.2f %10.3f %10.3f %8.2f", fw, pw, pw / fw, fc, pc, pc / fc }')
+  printf '%-5s %s\n' "$i" "$line"
   if [ -n "$baseline" ]; then
     b=$(timed fast "$baseline" baseline)
     if ! cmp -s "$out/fast.bmp" "$out/baseline.bmp"; then
@@ -51,16 +56,8 @@ for i in $(seq 1 "$pairs"); do
       exit 1
     fi
     read -r _ bc <<<"$b"
-    read -r _ fc0 <<<"$f"
-    against+=("$(awk -v f="$fc0" -v b="$bc" 'BEGIN { printf "%.4f", f / b }')")
-  fi
-  read -r fw fc <<<"$f"
-  read -r pw pc <<<"$p"
-  line=$(awk -v fw="$fw" -v pw="$pw" -v fc="$fc" -v pc="$pc" \
-    'BEGIN { printf "%10.3f %10.3f %8.2f %10.3f %10.3f %8.2f", fw, pw, pw / fw, fc, pc, pc / fc }')
-  printf '%-5s %s\n' "$i" "$line"
-  if [ -n "$baseline" ]; then
-    echo "      baseline fast-cpu $bc, this / baseline $(awk -v f="$fc0" -v b="$bc" 'BEGIN { printf "%.3f", f / b }')"
+    against+=("$(awk -v f="$fc" -v b="$bc" 'BEGIN { printf "%.4f", f / b }')")
+    echo "      baseline fast-cpu $bc, this / baseline ${against[-1]}"
   fi
   ratios+=("$(awk -v fw="$fw" -v pw="$pw" -v fc="$fc" -v pc="$pc" \
     'BEGIN { printf "%.4f %.4f", pw / fw, pc / fc }')")
