@@ -25,6 +25,10 @@ _kestrava_sim() {
       mapfile -t COMPREPLY < <(compgen -W 'plain fast' -- "$cur")
       return
       ;;
+    --threads)
+      mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
+      return
+      ;;
     --seed | --generations | --double | --every | --seeds | --jobs)
       # numbers: nothing to offer
       return
@@ -33,7 +37,7 @@ _kestrava_sim() {
   $split && return
 
   if [[ $cur == -* ]]; then
-    local options='--map --seed --generations --double --favour --plain --sweep --out --census --plot
+    local options='--map --seed --generations --double --favour --plain --sweep --threads --out --census --plot
       --frames --every --quiet --seeds --jobs --summary --tally --help'
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   fi

@@ -1,5 +1,6 @@
 #include "DrawAhead.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace kestrava {
@@ -65,17 +66,24 @@ void DrawAhead::Reset(std::uint32_t seed) {
 int DrawAhead::Refill(int consumed) {
   // Whole words of centre bits move with their seeds.
   const int from = consumed & ~63;
-  const int kept = kCapacity - from;
-  std::memmove(seeds_, seeds_ + from, sizeof(std::uint32_t) * kept);
-  std::memmove(centres_, centres_ + from / 64, sizeof(std::uint64_t) * (kept / 64));
-  std::memmove(ways_, ways_ + from, kept);
-  FillFrom(kept);
+  ContinueFrom(*this, from);
   return consumed - from;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+void DrawAhead::ContinueFrom(const DrawAhead& before, int from) {
+  assert(from % 64 == 0 && from >= 0 && from < kCapacity);
+  const int kept = kCapacity - from;
+  std::memmove(seeds_, before.seeds_ + from, sizeof(std::uint32_t) * kept);
+  std::memmove(centres_, before.centres_ + from / 64, sizeof(std::uint64_t) * (kept / 64));
+  std::memmove(ways_, before.ways_ + from, kept);
+  FillFrom(kept);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__) && \
+    !defined(__SANITIZE_THREAD__)
 // The lanes' multiply is one instruction with AVX2; without it, a chain of shifts. The clones are
-// picked at load time through ifunc, which only ELF has.
+// picked at load time through ifunc, which only ELF has, and which runs before
+// ThreadSanitizer's runtime is there to serve it.
 __attribute__((target_clones("avx2", "default")))
 #endif
 void DrawAhead::FillFrom(int known) {

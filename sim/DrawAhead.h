@@ -71,6 +71,9 @@ class DrawAhead {
   // Keeps the seeds from the word of bits that holds position `consumed` on, moved to the
   // front, and computes the rest. Returns the new position of `consumed` (below 64).
   int Refill(int consumed);
+  // Takes `before`'s positions from `from` (a multiple of 64) on as its first, and computes
+  // the rest: the buffer that goes on where `before` ends.
+  void ContinueFrom(const DrawAhead& before, int from);
 
   // Bit j set when the attempt whose way is ways[j] fails for a pixel whose open neighbours are
   // `open`, for j from 0 to 15: a bit at a time, and sixteen at once.

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "DrawThread.h"
 #include "NeighbourMasks.h"
 
 namespace kestrava {
@@ -269,20 +270,32 @@ inline void PrefetchForWrites(const std::uint8_t* row, std::size_t rowBytes, int
   __builtin_prefetch(row + last, 1, 3);
 }
 
+// Draws made on another core come into this one's caches only as they are read, each line a
+// wait. So they are asked for a few blocks ahead of their use (a block takes about fifty
+// draws): a line of ways and the four lines of seeds that go with it.
+inline void PrefetchDraws(const std::uint32_t* seeds, const std::uint8_t* ways, int at) {
+  constexpr int kAhead = 512;
+  const int ahead = std::min(at + kAhead, DrawAhead::kCapacity - 64);
+  __builtin_prefetch(ways + ahead);
+  const auto* const seedBytes = reinterpret_cast<const char*>(seeds + ahead);
+  for (int line = 0; line < 4; ++line) __builtin_prefetch(seedBytes + 64 * line);
+}
+
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
 template <bool kAvx2>
-[[gnu::always_inline]] inline Census SweepRowsWith(Raster& map, ClassMap& classes, DrawAhead& draws,
-                                                   const SweepConstants& fixed,
+[[gnu::always_inline]] inline Census SweepRowsWith(Raster& map, ClassMap& classes,
+                                                   DrawSource& source, const SweepConstants& fixed,
                                                    RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
-  const std::uint32_t* const seeds = draws.Seeds();
-  const std::uint8_t* const ways = draws.Ways();
+  int at;
+  const DrawAhead* draws = &source.Start(random.Seed(), at);
+  const std::uint32_t* seeds = draws->Seeds();
+  const std::uint8_t* ways = draws->Ways();
   std::int32_t counts[pc::kCount] = {};
-  int at = 0;
 
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes.Cell(0, y);
@@ -295,8 +308,13 @@ template <bool kAvx2>
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
         NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
-        if (at >= DrawAhead::kRefillAt) at = draws.Refill(at);
+        if (at >= DrawAhead::kRefillAt) {
+          draws = &source.Next(at);
+          seeds = draws->Seeds();
+          ways = draws->Ways();
+        }
         if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
+        PrefetchDraws(seeds, ways, at);
         unsigned left = masks.sources;
         while (left != 0) {
           const int pos = std::countr_zero(left);
@@ -309,7 +327,7 @@ template <bool kAvx2>
             // changes nothing, so only the draws move on.
             const int run = std::countr_zero(~(masks.interior >> pos));
             counts[source] += run;
-            at = PassOwnContests(draws, at, run * fixed.steps[source]);
+            at = PassOwnContests(*draws, at, run * fixed.steps[source]);
             left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
             continue;
           }
@@ -320,7 +338,7 @@ template <bool kAvx2>
             ++counts[source];
             int count = fixed.steps[source];
             do {
-              if (!PassCentres(draws, at)) continue;
+              if (!PassCentres(*draws, at)) continue;
               const int d = std::countr_zero(static_cast<unsigned>(ways[at + 1]));
               const std::uint8_t held = cell[fixed.n.cell[d]];
               const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
@@ -358,29 +376,35 @@ template <bool kAvx2>
   }
 
   random.SetSeed(seeds[at]);  // the seed after the last draw consumed
+  source.Pause(at);
   Census census{};
   for (int k = 0; k < kFactionCount; ++k) census[k] = counts[k + 1];
   return census;
 }
 
-Census SweepRows(Raster& map, ClassMap& classes, DrawAhead& draws, const SweepConstants& fixed,
+Census SweepRows(Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
                  RandomSource& random) {
-  return SweepRowsWith<false>(map, classes, draws, fixed, random);
+  return SweepRowsWith<false>(map, classes, source, fixed, random);
 }
 
 #if KESTRAVA_AVX2
 // The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells.
 __attribute__((target("avx2"))) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
-                                                     DrawAhead& draws, const SweepConstants& fixed,
+                                                     DrawSource& source,
+                                                     const SweepConstants& fixed,
                                                      RandomSource& random) {
-  return SweepRowsWith<true>(map, classes, draws, fixed, random);
+  return SweepRowsWith<true>(map, classes, source, fixed, random);
 }
 #endif
 
 }  // namespace
 
-FastSweeper::FastSweeper(bool widest)
-    : draws_(std::make_unique<DrawAhead>(widest)), widest_(widest) {}
+FastSweeper::FastSweeper(bool widest, DrawsMadeOn drawsOn) : widest_(widest) {
+  if (drawsOn == DrawsMadeOn::OwnThread)
+    draws_ = std::make_unique<DrawThread>(widest);
+  else
+    draws_ = std::make_unique<DrawsHere>(widest);
+}
 FastSweeper::~FastSweeper() = default;
 
 Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& switches) {
@@ -394,8 +418,6 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
     classes_.Build(map);
     stale_ = false;
   }
-  draws_->Reset(random.Seed());
-
   SweepConstants fixed{};
   fixed.n = NeighbourhoodFor(classes_.Stride(), static_cast<std::ptrdiff_t>(map.RowBytes()));
   fixed.toBlocked = classes_.ToBlocked();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ClassMap.h"
-#include "DrawAhead.h"
+#include "DrawSource.h"
 #include "Sweep.h"
 
 namespace kestrava {
@@ -13,8 +13,9 @@ namespace kestrava {
 class FastSweeper final : public Sweeper {
  public:
   // `widest` false keeps to the vectors every x86-64 processor has, so that tests on one with
-  // AVX2 check both forms.
-  explicit FastSweeper(bool widest = true);
+  // AVX2 check both forms. OwnThread makes the draws on a thread beside the sweep's, for when
+  // a core is free.
+  explicit FastSweeper(bool widest = true, DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread);
   ~FastSweeper() override;
 
   Census Sweep(Raster& map, RandomSource& random, const Switches& switches) override;
@@ -22,7 +23,7 @@ class FastSweeper final : public Sweeper {
 
  private:
   ClassMap classes_;
-  std::unique_ptr<DrawAhead> draws_;  // 64 KiB: kept off the stack
+  std::unique_ptr<DrawSource> draws_;  // 80 KiB or more: kept off the stack
   bool stale_ = true;
   bool widest_;
 };

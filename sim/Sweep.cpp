@@ -5,9 +5,9 @@
 
 namespace kestrava {
 
-std::unique_ptr<Sweeper> MakeSweeper(SweepKind kind) {
+std::unique_ptr<Sweeper> MakeSweeper(SweepKind kind, DrawsMadeOn drawsOn) {
   if (kind == SweepKind::Plain) return std::make_unique<PlainSweeper>();
-  return std::make_unique<FastSweeper>();
+  return std::make_unique<FastSweeper>(true, drawsOn);
 }
 
 }  // namespace kestrava

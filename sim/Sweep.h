@@ -28,7 +28,8 @@ using Census = std::array<std::int32_t, kFactionCount>;
 // Two sweepers give the same raster, census and generator state:
 // - Plain (PlainSweep.cpp): the rules written out one colour test at a time. Read it first.
 // - Fast (FastSweep.cpp): keeps a class byte per pixel between generations and computes the
-//   generator's draws ahead; checked against the plain one by tests/sweep.
+//   generator's draws ahead, on its own thread or on one beside it (DrawThread.h); checked
+//   against the plain one by tests/sweep.
 enum class SweepKind { Plain, Fast };
 
 // Owns whatever a sweep keeps between generations. One per world: not shared between
@@ -49,6 +50,11 @@ class Sweeper {
   virtual void RasterChanged() = 0;
 };
 
-std::unique_ptr<Sweeper> MakeSweeper(SweepKind kind = SweepKind::Fast);
+// Where the fast sweep makes the generator's draws: on the sweep's thread, or on a thread beside
+// it when a core is free (tournaments keep one thread per world, so they leave it).
+enum class DrawsMadeOn { SweepThread, OwnThread };
+
+std::unique_ptr<Sweeper> MakeSweeper(SweepKind kind = SweepKind::Fast,
+                                     DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread);
 
 }  // namespace kestrava

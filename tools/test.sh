@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, then the sanitizer build, then the core's
+# Builds and runs every test: the release build, then the sanitizer build, then the sweep's
+# tests under ThreadSanitizer (its draws may be made on a second thread), then the core's
 # Windows cross build under Wine, then the fuzzers for a bounded time. Installs what is missing
 # first.
 set -euo pipefail
@@ -13,6 +14,11 @@ for preset in release asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== tsan"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 echo "== windows core"
 bash tools/test-windows.sh

@@ -65,6 +65,8 @@ void CheckTournamentOptions(const Options& options) {
     return;
   }
   const std::string mode = tally ? "--tally" : "--seeds";
+  if (options.threads)
+    throw UsageError("--threads does not go with " + mode + "; --jobs sets a tournament's threads");
   if (options.seeds && tally)
     throw UsageError("--seeds plays a tournament and --tally reads one; give one of them");
   if (options.seed)
@@ -103,6 +105,12 @@ OptionTable OptionRows(Options& options) {
          } else {
            throw UsageError("--sweep is plain or fast, not \"" + value + "\"");
          }
+       }},
+      {"--threads", "T", "1, or 2 to draw on a second core (default): same results",
+       [&options](const std::string& value) {
+         if (value != "1" && value != "2")
+           throw UsageError("--threads is 1 or 2, not \"" + value + "\"");
+         options.threads = value == "1" ? 1 : 2;
        }},
       {"--out", "FILE", "the final raster: PNG if FILE ends in .png, else 24-bit BMP",
        FileInto(options.outFile)},

@@ -1,5 +1,7 @@
 // One generation of the fast sweep and of the plain one on the world map, fresh and at
-// a steady state; the generator alone; and the headline race over 1,500 generations.
+// a steady state; the generator alone; and the headline race over 1,500 generations. The fast
+// sweep's steady state and race are also run with its draws on a thread beside it, timed by
+// the clock on the wall, as the other thread's time is not this one's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -66,10 +68,11 @@ void FirstGeneration(benchmark::State& bm, SweepKind kind) {
 
 // From the steady state on, generation after generation on one raster, as the window runs:
 // the factions hold most of the land and the map no longer changes its make-up.
-void SteadyGeneration(benchmark::State& bm, SweepKind kind) {
+void SteadyGeneration(benchmark::State& bm, SweepKind kind,
+                      DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread) {
   Raster map = Steady().map;
   RandomSource random(Steady().seed);
-  const auto sweeper = MakeSweeper(kind);
+  const auto sweeper = MakeSweeper(kind, drawsOn);
   sweeper->Sweep(map, random, Switches{});
   for (auto _ : bm) benchmark::DoNotOptimize(sweeper->Sweep(map, random, Switches{}));
   bm.counters["generations/s"] =
@@ -82,7 +85,11 @@ void BM_FastSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepK
 void BM_PlainSteadyGeneration(benchmark::State& bm) { SteadyGeneration(bm, SweepKind::Plain); }
 BENCHMARK(BM_FastFirstGeneration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFirstGeneration)->Unit(benchmark::kMicrosecond);
+void BM_FastSteadyGenerationTwoThreads(benchmark::State& bm) {
+  SteadyGeneration(bm, SweepKind::Fast, DrawsMadeOn::OwnThread);
+}
 BENCHMARK(BM_FastSteadyGeneration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastSteadyGenerationTwoThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainSteadyGeneration)->Unit(benchmark::kMicrosecond);
 
 // The generator's serial chain: one multiply-add per draw, each waiting for the last.
@@ -123,12 +130,13 @@ struct RaceResult {
 std::map<std::string, RaceResult> raceResults;
 
 // 1,500 generations from the fresh map, as a player's run.
-void Race(benchmark::State& bm, SweepKind kind, const char* name) {
+void Race(benchmark::State& bm, SweepKind kind, const char* name,
+          DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread) {
   RaceResult result;
   for (auto _ : bm) {
     result.map = Fresh().map;
     RandomSource random(Fresh().seed);
-    const auto sweeper = MakeSweeper(kind);
+    const auto sweeper = MakeSweeper(kind, drawsOn);
     for (int g = 0; g < kRaceGenerations; ++g)
       result.census = sweeper->Sweep(result.map, random, Switches{});
     result.seed = random.Seed();
@@ -139,7 +147,11 @@ void Race(benchmark::State& bm, SweepKind kind, const char* name) {
 }
 void BM_FastRace1500(benchmark::State& bm) { Race(bm, SweepKind::Fast, "fast"); }
 void BM_PlainRace1500(benchmark::State& bm) { Race(bm, SweepKind::Plain, "plain"); }
+void BM_FastRace1500TwoThreads(benchmark::State& bm) {
+  Race(bm, SweepKind::Fast, "fast, two threads", DrawsMadeOn::OwnThread);
+}
 BENCHMARK(BM_FastRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FastRace1500TwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PlainRace1500)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Collects the race's speeds so the ratio can be printed after the table.
@@ -178,14 +190,21 @@ int main(int argc, char** argv) {
              "first generation");
   PrintRatio(reporter.speeds, "BM_FastSteadyGeneration", "BM_PlainSteadyGeneration",
              "steady state");
+  PrintRatio(reporter.speeds, "BM_FastSteadyGenerationTwoThreads/real_time",
+             "BM_PlainSteadyGeneration", "steady state, fast on two threads");
   PrintRatio(reporter.speeds, "BM_FastRace1500/iterations:1/real_time",
              "BM_PlainRace1500/iterations:1/real_time", "1,500 generations");
-  const auto fast = raceResults.find("fast"), plain = raceResults.find("plain");
-  if (fast != raceResults.end() && plain != raceResults.end()) {
+  PrintRatio(reporter.speeds, "BM_FastRace1500TwoThreads/iterations:1/real_time",
+             "BM_PlainRace1500/iterations:1/real_time", "1,500 generations, fast on two threads");
+  const auto plain = raceResults.find("plain");
+  for (const char* name : {"fast", "fast, two threads"}) {
+    const auto fast = raceResults.find(name);
+    if (fast == raceResults.end() || plain == raceResults.end()) continue;
     const bool same = fast->second.map == plain->second.map &&
                       fast->second.seed == plain->second.seed &&
                       fast->second.census == plain->second.census;
-    std::printf("1,500 generations: results %s\n", same ? "identical" : "DIFFER");
+    std::printf("1,500 generations, %s and plain: results %s\n", name,
+                same ? "identical" : "DIFFER");
     if (!same) return 1;
   }
   benchmark::Shutdown();

@@ -5,12 +5,13 @@
 # out what the order alone does (a few hundredths). Fails if the two revisions' worlds part.
 #
 # usage: bench/sim/compare-revisions.sh OLD [NEW]   (git revisions; NEW defaults to the working
-#   tree) WARM (300 generations), TIMED (800), ROUNDS (2), CXX (g++)
+#   tree) WARM (300 generations), TIMED (800), ROUNDS (2), CXX (g++), NEW_FLAGS (for NEW only:
+#   -DKESTRAVA_SIDE_OWN_THREAD makes its draws on a thread of their own)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  sed -n '7,8s/^# //p' "$0" >&2
+  sed -n '7,9s/^# //p' "$0" >&2
   exit 2
 fi
 old=$1
@@ -39,15 +40,18 @@ flags=(-O3 -DNDEBUG -std=c++20 "-DKESTRAVA_WORLD_MAP=\"$here/assets/Map.bmp\"")
 echo "compiling ${old} and ${new:-the working tree}..." >&2
 pids=()
 for side in old new; do
+  extra=()
+  if [ "$side" = new ] && [ -n "${NEW_FLAGS:-}" ]; then read -r -a extra <<<"$NEW_FLAGS"; fi
   includes=(-I"$work/$side/sim" -I"$here/bench/sim" -I"$here/bench/sim/revisions")
   # Each revision in a namespace of its own, so that both link into one program.
   for f in "$work/$side"/sim/*.cpp "$here/bench/sim/WorldMap.cpp"; do
-    "$cxx" "${flags[@]}" -Dkestrava=kestrava_$side "${includes[@]}" -c "$f" \
+    "$cxx" "${flags[@]}" "${extra[@]}" -Dkestrava=kestrava_$side "${includes[@]}" -c "$f" \
       -o "$work/$side/obj/$(basename "$f" .cpp).o" &
     pids+=($!)
   done
   for maker in MakeFirstSide MakeSecondSide; do
-    "$cxx" "${flags[@]}" -Dkestrava=kestrava_$side -DKESTRAVA_SIDE_MAKER=$maker "${includes[@]}" \
+    "$cxx" "${flags[@]}" "${extra[@]}" -Dkestrava=kestrava_$side -DKESTRAVA_SIDE_MAKER=$maker \
+      "${includes[@]}" \
       -c "$here/bench/sim/revisions/Side.cpp" -o "$work/$side/$maker.o" &
     pids+=($!)
   done
@@ -57,9 +61,9 @@ done
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid"; done
 "$cxx" "$work/Alternate.o" "$work"/old/obj/*.o "$work/old/MakeFirstSide.o" \
-  "$work"/new/obj/*.o "$work/new/MakeSecondSide.o" -o "$work/old-then-new"
+  "$work"/new/obj/*.o "$work/new/MakeSecondSide.o" -o "$work/old-then-new" -pthread
 "$cxx" "$work/Alternate.o" "$work"/new/obj/*.o "$work/new/MakeFirstSide.o" \
-  "$work"/old/obj/*.o "$work/old/MakeSecondSide.o" -o "$work/new-then-old"
+  "$work"/old/obj/*.o "$work/old/MakeSecondSide.o" -o "$work/new-then-old" -pthread
 
 echo "new = ${new:-the working tree}, old = $old; $warm generations warm, $timed timed, $rounds rounds"
 printf '%-6s %14s %14s %10s %10s\n' round new/old-first old/new-first new/old old-us

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Whole runs of kestrava-sim in interleaved pairs, fast sweep against plain, so that a change of
-# load on the machine hits both alike. Prints each pair's wall and CPU seconds and ratios, the
-# median ratios, and fails if any pair's outputs differ. With BASELINE, another build's fast run
-# joins each pair, for the CPU ratio of this build to that one in the same minutes.
+# Whole runs of kestrava-sim in interleaved sets, the fast sweep on two threads and on one against
+# the plain sweep, so that a change of load on the machine hits all alike. Prints each set's wall
+# and CPU seconds and ratios, the median ratios, and fails if any set's outputs differ. With
+# BASELINE, another build's fast run joins each set, for the CPU ratio of this build's one-thread
+# run to that one in the same minutes.
 #
 # usage: bench/sim/pair-runs.sh [SIM]   (default build/release/app/kestrava-sim/kestrava-sim)
-#   MAP (default assets/Map.bmp), SEED (20261216), GENERATIONS (1500), PAIRS (7),
+#   MAP (default assets/Map.bmp), SEED (20261216), GENERATIONS (1500), PAIRS (7: the sets),
 #   BASELINE (a kestrava-sim to compare with)
 set -euo pipefail
 
@@ -26,48 +27,68 @@ trap 'rm -rf "$out"' EXIT
 
 # Wall and CPU (user + system) seconds of one run, on one line.
 timed() {
-  local kind=$1 program=${2:-$sim} name=${3:-$1}
+  local name=$1 program=$2
+  shift 2
   local TIMEFORMAT='%R %U %S'
-  { time "$program" --map "$map" --seed "$seed" --generations "$generations" --sweep "$kind" \
+  { time "$program" --map "$map" --seed "$seed" --generations "$generations" "$@" \
       --out "$out/$name.bmp" --quiet; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
 }
+run() {
+  case $1 in
+    fast2) timed fast2 "$sim" --sweep fast --threads 2 ;;
+    fast1) timed fast1 "$sim" --sweep fast --threads 1 ;;
+    plain) timed plain "$sim" --sweep plain --threads 1 ;;
+  esac
+}
 
-echo "kestrava-sim --map $map --seed $seed --generations $generations, $pairs pairs"
+echo "kestrava-sim --map $map --seed $seed --generations $generations, $pairs sets"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-printf '%-5s %10s %10s %8s %10s %10s %8s\n' pair fast-wall plain-wall ratio fast-cpu plain-cpu ratio
+echo "ratios are plain over fast; wall and CPU (user + system) in seconds"
+printf '%-4s %19s %19s %19s %15s %15s\n' set "fast 2 threads" "fast 1 thread" plain \
+  "plain/fast2" "plain/fast1"
+printf '%-4s %9s %9s %9s %9s %9s %9s %7s %7s %7s %7s\n' "" wall cpu wall cpu wall cpu \
+  wall cpu wall cpu
 ratios=()
 against=()
+orders=("fast2 fast1 plain" "plain fast2 fast1" "fast1 plain fast2")
 for i in $(seq 1 "$pairs"); do
-  # Alternate which goes first.
-  if (( i % 2 )); then f=$(timed fast); p=$(timed plain); else p=$(timed plain); f=$(timed fast); fi
-  if ! cmp -s "$out/fast.bmp" "$out/plain.bmp"; then
-    echo "pair-runs: pair $i: the fast and plain rasters differ" >&2
-    exit 1
-  fi
-  read -r fw fc <<<"$f"
-  read -r pw pc <<<"$p"
-  line=$(awk -v fw="$fw" -v pw="$pw" -v fc="$fc" -v pc="$pc" \
-    'BEGIN { printf "%10.3f %10.3f %8.2f %10.3f %10.3f %8.2f", fw, pw, pw / fw, fc, pc, pc / fc }')
-  printf '%-5s %s\n' "$i" "$line"
+  # Each set in another order.
+  declare -A took=()
+  for kind in ${orders[$(( (i - 1) % 3 ))]}; do took[$kind]=$(run "$kind"); done
+  for kind in fast2 fast1; do
+    if ! cmp -s "$out/$kind.bmp" "$out/plain.bmp"; then
+      echo "pair-runs: set $i: the $kind and plain rasters differ" >&2
+      exit 1
+    fi
+  done
+  read -r f2w f2c <<<"${took[fast2]}"
+  read -r f1w f1c <<<"${took[fast1]}"
+  read -r pw pc <<<"${took[plain]}"
+  set=$(awk -v a="$f2w" -v b="$f2c" -v c="$f1w" -v d="$f1c" -v e="$pw" -v f="$pc" \
+    'BEGIN { printf "%.4f %.4f %.4f %.4f", e / a, f / b, e / c, f / d }')
+  ratios+=("$set")
+  printf '%-4s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f %7.2f\n' "$i" \
+    "$f2w" "$f2c" "$f1w" "$f1c" "$pw" "$pc" $set
   if [ -n "$baseline" ]; then
-    b=$(timed fast "$baseline" baseline)
-    if ! cmp -s "$out/fast.bmp" "$out/baseline.bmp"; then
-      echo "pair-runs: pair $i: this build's raster and the baseline's differ" >&2
+    b=$(timed baseline "$baseline" --sweep fast)
+    if ! cmp -s "$out/fast1.bmp" "$out/baseline.bmp"; then
+      echo "pair-runs: set $i: this build's raster and the baseline's differ" >&2
       exit 1
     fi
     read -r _ bc <<<"$b"
-    against+=("$(awk -v f="$fc" -v b="$bc" 'BEGIN { printf "%.4f", f / b }')")
-    echo "      baseline fast-cpu $bc, this / baseline ${against[-1]}"
+    against+=("$(awk -v f="$f1c" -v b="$bc" 'BEGIN { printf "%.4f", f / b }')")
+    echo "     baseline fast cpu $bc, this build's one-thread cpu / baseline ${against[-1]}"
   fi
-  ratios+=("$(awk -v fw="$fw" -v pw="$pw" -v fc="$fc" -v pc="$pc" \
-    'BEGIN { printf "%.4f %.4f", pw / fw, pc / fc }')")
 done
 # Medians and ranges by sorting each column.
 column() { printf '%s\n' "${ratios[@]}" | awk -v c="$1" '{ print $c }' | sort -n; }
 median() { awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 range() { awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f", lo, hi }'; }
-echo "plain/fast: wall median $(column 1 | median) ($(column 1 | range)), cpu median $(column 2 | median) ($(column 2 | range)); outputs identical"
+summary() { echo "median $(column "$1" | median) ($(column "$1" | range))"; }
+echo "plain/fast on two threads: wall $(summary 1), cpu $(summary 2)"
+echo "plain/fast on one thread:  wall $(summary 3), cpu $(summary 4)"
+echo "outputs identical"
 if [ -n "$baseline" ]; then
   sorted=$(printf '%s\n' "${against[@]}" | sort -n)
-  echo "this / baseline, fast cpu: median $(median <<<"$sorted") ($(range <<<"$sorted"))"
+  echo "this build on one thread / baseline, fast cpu: median $(median <<<"$sorted") ($(range <<<"$sorted"))"
 fi

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DrawAhead.h"
+#include "DrawThread.h"
 
 namespace kestrava {
 namespace {
@@ -61,6 +62,56 @@ TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
       EXPECT_LT(at, 64) << "consumed " << consumed;
       EXPECT_EQ(draws->Seeds()[at], seed) << "consumed " << consumed;
       ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+    }
+  }
+}
+
+// Both sources of draws, walked through more buffers than the thread keeps, as a sweep walks
+// them: each hand-over lands on the same draw, each buffer is the generator's, and a sweep
+// that starts with the seed the last one stopped at goes on from there, while another seed
+// starts the stream again.
+TEST(DrawSources, HandOverAtTheSameDrawAndStartFromTheSeedGiven) {
+  struct Form {
+    const char* name;
+    bool ownThread;
+    bool widest;  // the baseline form's plain stores are the ones ThreadSanitizer sees
+  };
+  for (const Form form : {Form{"sweep's thread", false, true}, Form{"own thread", true, true},
+                          Form{"own thread, baseline form", true, false}}) {
+    SCOPED_TRACE(form.name);
+    std::unique_ptr<DrawSource> source;
+    if (form.ownThread)
+      source = std::make_unique<DrawThread>(form.widest);
+    else
+      source = std::make_unique<DrawsHere>(form.widest);
+    std::mt19937 rng(5);
+    RandomSource random(77u);  // stepped one draw at a time to where the walk has got
+    int at = -1;
+    const DrawAhead* draws = &source->Start(random.Seed(), at);
+    ASSERT_GE(at, 0);
+    for (int step = 1; step <= 3 * DrawThread::kBuffers; ++step) {
+      // A block starts below kRefillAt and takes fewer than kMostPerBlock draws.
+      const int to = DrawAhead::kRefillAt +
+                     static_cast<int>(rng() % (DrawAhead::kCapacity - 1 - DrawAhead::kRefillAt));
+      for (; at < to; ++at) random.Random(9);
+      draws = &source->Next(at);
+      ASSERT_EQ(draws->Seeds()[at], random.Seed()) << "hand-over " << step;
+      if (step % 4 == 0) ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+      if (step % 3 == 0) {
+        // A sweep ends and the next begins with the seed it left.
+        for (int k = 0; k < 500; ++k, ++at) random.Random(9);
+        source->Pause(at);
+        draws = &source->Start(random.Seed(), at);
+        ASSERT_EQ(draws->Seeds()[at], random.Seed()) << "restart after hand-over " << step;
+      }
+      if (step == 2 * DrawThread::kBuffers) {
+        source->Pause(at);
+        random.SetSeed(0xDEADBEEFu);
+        draws = &source->Start(random.Seed(), at);
+        ASSERT_EQ(draws->Seeds()[at], 0xDEADBEEFu);
+        ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+      }
+      if (HasFatalFailure()) return;
     }
   }
 }

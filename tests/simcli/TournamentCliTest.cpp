@@ -275,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--seeds", "1-2-3"}, "whole number, not \"2-3\""},
         UsageCase{{"--seeds", "0-4294967296"}, "at most 4294967295"},
         UsageCase{{"--seeds", "1-5", "--jobs", "0"}, "--jobs must be at least 1"},
+        UsageCase{{"--seeds", "1-5", "--threads", "2"}, "--threads does not go with --seeds"},
         UsageCase{{"--seeds", "1-5", "--jobs", "x"}, "--jobs must be a whole number"},
         UsageCase{{"--seeds", "1-5", "--out", "OUT"}, "--out does not go with --seeds"},
         UsageCase{{"--seeds", "1-5", "--census", "OUT"}, "--census does not go with --seeds"},

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageFault{{"--sweep", "quick"}, "--sweep is plain or fast, not \"quick\""},
         UsageFault{{"--sweep", "Fast"}, "--sweep is plain or fast"},
         UsageFault{{"--sweep"}, "--sweep needs a value"},
+        UsageFault{{"--threads", "3"}, "--threads is 1 or 2, not \"3\""},
+        UsageFault{{"--threads", "0"}, "--threads is 1 or 2"},
         UsageFault{{"--out", ""}, "must not be empty"},
         UsageFault{{"--out", "end.jpg"}, "JPEG is refused: lossy compression changes colours"},
         UsageFault{{"--out", "end.JPEG"}, "JPEG is refused"},

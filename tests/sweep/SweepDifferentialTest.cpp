@@ -144,14 +144,22 @@ std::string Describe(const Raster& a, const Raster& b) {
 }
 
 // Runs both sweeps side by side and stops at the first generation where they part; the fast
-// one twice, in the form this processor runs and in the form every x86-64 processor runs.
+// one in the form this processor runs, in the form every x86-64 processor runs, and with its
+// draws made on a thread of their own.
 void ExpectSameRun(const Raster& map, std::uint32_t seed, const Switches& switches,
                    int generations) {
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest vectors" : "SSE2 only");
+  struct Form {
+    const char* name;
+    bool widest;
+    DrawsMadeOn drawsOn;
+  };
+  for (const Form form : {Form{"widest vectors", true, DrawsMadeOn::SweepThread},
+                          Form{"SSE2 only", false, DrawsMadeOn::SweepThread},
+                          Form{"draws on their own thread", true, DrawsMadeOn::OwnThread}}) {
+    SCOPED_TRACE(form.name);
     Raster fastMap = map, plainMap = map;
     RandomSource fast(seed), plain(seed);
-    FastSweeper fastSweeper(widest);
+    FastSweeper fastSweeper(form.widest, form.drawsOn);
     const auto plainSweeper = MakeSweeper(SweepKind::Plain);
     for (int g = 1; g <= generations; ++g) {
       const Census fastCensus = fastSweeper.Sweep(fastMap, fast, switches);

@@ -12,7 +12,12 @@ namespace {
 struct RevisionSide final : Side {
   kestrava::Raster map;
   kestrava::RandomSource random{20261216u};
+#if defined(KESTRAVA_SIDE_OWN_THREAD)
+  std::unique_ptr<kestrava::Sweeper> sweeper =
+      kestrava::MakeSweeper(kestrava::SweepKind::Fast, kestrava::DrawsMadeOn::OwnThread);
+#else
   std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper(kestrava::SweepKind::Fast);
+#endif
 
   RevisionSide() {
     std::string origin;
