@@ -51,7 +51,8 @@ class Sweeper {
 };
 
 // Where the fast sweep makes the generator's draws: on the sweep's thread, or on a thread beside
-// it when a core is free (tournaments keep one thread per world, so they leave it).
+// it, which saves a little time where a core is free and costs more in all (tournaments keep one
+// thread per world, so they leave it).
 enum class DrawsMadeOn { SweepThread, OwnThread };
 
 std::unique_ptr<Sweeper> MakeSweeper(SweepKind kind = SweepKind::Fast,

@@ -106,7 +106,7 @@ OptionTable OptionRows(Options& options) {
            throw UsageError("--sweep is plain or fast, not \"" + value + "\"");
          }
        }},
-      {"--threads", "T", "1, or 2 to draw on a second core (default): same results",
+      {"--threads", "T", "1 (default), or 2 to draw on a second core: same results",
        [&options](const std::string& value) {
          if (value != "1" && value != "2")
            throw UsageError("--threads is 1 or 2, not \"" + value + "\"");

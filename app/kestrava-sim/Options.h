@@ -17,7 +17,7 @@ using kestrava::UsageError;
 struct Options : WorldOptions {
   std::int64_t generations = 110;
   SweepKind sweep = SweepKind::Fast;
-  std::optional<int> threads;  // one world's: absent, two where there are two cores
+  std::optional<int> threads;  // one world's: 2 makes the draws beside the sweep
   std::optional<std::string> outFile;
   std::optional<std::string> censusFile;
   std::optional<std::string> plotFile;     // a PNG line chart of the census

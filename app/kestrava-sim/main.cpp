@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "CensusSeries.h"
 #include "EmbeddedMap.h"
@@ -123,11 +122,10 @@ int Run(const Options& options) {
   RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
-  // The draws on a thread beside the sweep save time only where a second core is free.
-  const bool drawsBeside =
-      options.threads ? *options.threads == 2 : std::thread::hardware_concurrency() >= 2;
-  const std::unique_ptr<Sweeper> sweeper =
-      MakeSweeper(options.sweep, drawsBeside ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
+  // The draws on a thread beside the sweep save a few hundredths of the time where a core is
+  // free, for a good deal more processor time in all: asked for, not the default.
+  const std::unique_ptr<Sweeper> sweeper = MakeSweeper(
+      options.sweep, options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {

@@ -1,9 +1,10 @@
 // A fixed run of one sweep for instruction counting (callgrind): the count is repeatable on a
-// loaded machine where timings are not. Usage: kestrava_sweep_count fast|plain [warm] [timed]
-// runs `warm` generations from the world map, then `timed` more inside CountedGenerations,
-// and prints the final seed and a checksum of the raster so that two runs can be compared.
+// loaded machine where timings are not. Usage: kestrava_sweep_count fast|fast2|plain [warm]
+// [timed] runs `warm` generations from the world map, then `timed` more inside
+// CountedGenerations, and prints the final seed and a checksum of the raster so that two runs
+// can be compared. fast2 makes the draws on a thread beside the sweep: callgrind then counts the
+// sweep's thread alone, since the other never enters CountedGenerations.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Sweep.h"
@@ -24,12 +25,13 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || (std::strcmp(argv[1], "fast") != 0 && std::strcmp(argv[1], "plain") != 0)) {
-    std::fprintf(stderr, "usage: %s fast|plain [warm generations] [counted generations]\n",
+  const std::string kind = argc > 1 ? argv[1] : "";
+  if (kind != "fast" && kind != "fast2" && kind != "plain") {
+    std::fprintf(stderr, "usage: %s fast|fast2|plain [warm generations] [counted generations]\n",
                  argv[0]);
     return 2;
   }
-  const bool fast = std::strcmp(argv[1], "fast") == 0;
+  const bool fast = kind != "plain";
   const int warm = argc > 2 ? std::stoi(argv[2]) : 0;
   const int counted = argc > 3 ? std::stoi(argv[3]) : 10;
   std::string origin;
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
   kestrava::RandomSource random(20261216u);
   // Warm-up with the fast sweep, whichever is counted: the states compared are the same. The
   // fast count goes on with the warmed sweeper, so it builds no classes unless warm is 0.
-  const auto warmed = kestrava::MakeSweeper(kestrava::SweepKind::Fast);
+  const auto warmed = kestrava::MakeSweeper(
+      kestrava::SweepKind::Fast,
+      kind == "fast2" ? kestrava::DrawsMadeOn::OwnThread : kestrava::DrawsMadeOn::SweepThread);
   for (int g = 0; g < warm; ++g) warmed->Sweep(map, random, kestrava::Switches{});
   const auto plain = fast ? nullptr : kestrava::MakeSweeper(kestrava::SweepKind::Plain);
   const std::int64_t pixels = CountedGenerations(fast ? *warmed : *plain, map, random, counted);
