@@ -3,6 +3,11 @@
 #include <chrono>
 #include <system_error>
 
+#if defined(__unix__)
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -49,11 +54,21 @@ const DrawAhead& DrawThread::Start(std::uint32_t seed, int& at) {
   made_.store(1);
   released_.store(0);
   stop_.store(false);
+#if defined(__unix__)
+  // The producer takes no signals: a handler that stops a run belongs on the threads that look
+  // for what it sets. The new thread starts with the mask of the one that makes it.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+#endif
   try {
     producer_ = std::thread([this] { Produce(); });
   } catch (const std::system_error&) {
     // No thread to be had: Next makes each buffer when it is needed.
   }
+#if defined(__unix__)
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
   at = parked_ = 0;
   return *buffers_[0];
 }

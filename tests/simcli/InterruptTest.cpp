@@ -35,10 +35,13 @@ std::vector<std::string> Split(const std::string& command) {
   return words;
 }
 
-class Interrupted : public SimCliTest, public ::testing::WithParamInterface<int> {};
+// The signal, and the threads of the interrupted run (its draws on a thread of their own or
+// not): the shorter run and the rest are on one.
+class Interrupted : public SimCliTest,
+                    public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
 
 TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
-  const int signal = GetParam();
+  const auto [signal, threads] = GetParam();
   WriteMap(Path("map.bmp"), LivelyMap());
   const std::vector<std::string> switches{"--double", "1,14", "--favour"};
   auto withSwitches = [&](std::vector<std::string> args) {
@@ -48,9 +51,10 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
   const std::string total = "3000";
   std::filesystem::create_directories(Path("a"));
   // Frames of every generation keep the run slow enough to stop early.
-  SimProcess run(withSwitches({"--map", Path("map.bmp"), "--seed", "77", "--generations", total,
-                               "--out", Path("a/out.png"), "--census", Path("a/c.csv"), "--plot",
-                               Path("a/plot.png"), "--frames", Path("a/frames"), "--every", "1"}));
+  SimProcess run(
+      withSwitches({"--map", Path("map.bmp"), "--seed", "77", "--generations", total, "--threads",
+                    threads, "--out", Path("a/out.png"), "--census", Path("a/c.csv"), "--plot",
+                    Path("a/plot.png"), "--frames", Path("a/frames"), "--every", "1"}));
   ASSERT_TRUE(
       PollUntil([&] { return std::filesystem::exists(Path("a/frames/frame-0000000003.png")); }));
   run.Signal(signal);
@@ -97,8 +101,13 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
   EXPECT_EQ(ReadText(Path("rest.png")), ReadText(Path("whole.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "Int" : "Term"; });
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
+                                            ::testing::Values("1", "2")),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == SIGINT ? "Int" : "Term") +
+                                  "OnThreads" + std::get<1>(info.param);
+                         });
 
 TEST_F(SimCliTest, QuietRunStillSaysWhereItWasInterrupted) {
   WriteMap(Path("map.bmp"), LivelyMap());
