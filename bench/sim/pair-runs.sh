@@ -10,29 +10,15 @@
 #   BASELINE (a kestrava-sim to compare with)
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")/../.." && pwd)
-sim=${1:-$here/build/release/app/kestrava-sim/kestrava-sim}
-map=${MAP:-$here/assets/Map.bmp}
-seed=${SEED:-20261216}
-generations=${GENERATIONS:-1500}
+# shellcheck disable=SC2034  # whole-runs.sh names the script in its messages
+script=pair-runs
+# shellcheck source-path=SCRIPTDIR source=whole-runs.sh
+. "$(dirname "$0")/whole-runs.sh"
 pairs=${PAIRS:-7}
 baseline=${BASELINE:-}
-
-[ -x "$sim" ] || { echo "pair-runs: $sim is not an executable" >&2; exit 2; }
 [ -z "$baseline" ] || [ -x "$baseline" ] ||
   { echo "pair-runs: BASELINE $baseline is not an executable" >&2; exit 2; }
-[ -r "$map" ] || { echo "pair-runs: cannot read map $map" >&2; exit 2; }
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 
-# Wall and CPU (user + system) seconds of one run, on one line.
-timed() {
-  local name=$1 program=$2
-  shift 2
-  local TIMEFORMAT='%R %U %S'
-  { time "$program" --map "$map" --seed "$seed" --generations "$generations" "$@" \
-      --out "$out/$name.bmp" --quiet; } 2>&1 | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
-}
 run() {
   case $1 in
     fast2) timed fast2 "$sim" --sweep fast --threads 2 ;;
@@ -67,8 +53,9 @@ for i in $(seq 1 "$pairs"); do
   set=$(awk -v a="$f2w" -v b="$f2c" -v c="$f1w" -v d="$f1c" -v e="$pw" -v f="$pc" \
     'BEGIN { printf "%.4f %.4f %.4f %.4f", e / a, f / b, e / c, f / d }')
   ratios+=("$set")
+  read -r -a four <<<"$set"
   printf '%-4s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f %7.2f\n' "$i" \
-    "$f2w" "$f2c" "$f1w" "$f1c" "$pw" "$pc" $set
+    "$f2w" "$f2c" "$f1w" "$f1c" "$pw" "$pc" "${four[@]}"
   if [ -n "$baseline" ]; then
     b=$(timed baseline "$baseline" --sweep fast)
     if ! cmp -s "$out/fast1.bmp" "$out/baseline.bmp"; then
