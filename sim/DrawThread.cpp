@@ -19,11 +19,8 @@ namespace {
 constexpr int kTakenFrom = DrawAhead::kCapacity - DrawThread::kOverlap;
 static_assert(kTakenFrom % 64 == 0 && kTakenFrom <= DrawAhead::kRefillAt);
 
-// The producer stays this many buffers ahead at most, and is woken when the sweep has taken
-// half of them: one wake for several buffers, not one each.
-constexpr std::uint64_t kWakeAt = DrawThread::kBuffers / 2;
-
-// How the producer waits for a buffer to make while a run goes on.
+// How the producer waits for a buffer to make while a run goes on; after that it sleeps until
+// the sweep takes one.
 constexpr auto kPollEvery = std::chrono::microseconds(50);
 constexpr int kPolls = 40;
 
@@ -84,7 +81,7 @@ const DrawAhead& DrawThread::Next(int& at) {
   at -= kTakenFrom;
   current_ = next;
   released_.store(next);  // the buffer before is not read again
-  if (producerWaits_.load() && made_.load(std::memory_order_relaxed) - next <= kWakeAt) {
+  if (producerWaits_.load()) {
     std::lock_guard lock(mutex_);
     wakeProducer_.notify_one();
   }
@@ -121,7 +118,7 @@ void DrawThread::Produce() {
       producerWaits_.store(true);
       // The flag before the look at released_, and the sweep's store to released_ before its
       // look at the flag: one of the two sees the other, so no wake is lost.
-      wakeProducer_.wait(lock, [&] { return stop_.load() || made - released_.load() <= kWakeAt; });
+      wakeProducer_.wait(lock, [&] { return stop_.load() || made - released_.load() < kBuffers; });
       producerWaits_.store(false);
       continue;
     }
