@@ -382,17 +382,19 @@ template <bool kAvx2>
   return census;
 }
 
-Census SweepRows(Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
-                 RandomSource& random) {
+// Flattened: every call in the loop that is not marked noinline is taken into it. Left to
+// itself the compiler kept a block's masks as a call whose results went through memory.
+[[gnu::flatten]] Census SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
+                                  const SweepConstants& fixed, RandomSource& random) {
   return SweepRowsWith<false>(map, classes, source, fixed, random);
 }
 
 #if KESTRAVA_AVX2
 // The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells.
-__attribute__((target("avx2"))) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
-                                                     DrawSource& source,
-                                                     const SweepConstants& fixed,
-                                                     RandomSource& random) {
+__attribute__((target("avx2"), flatten)) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
+                                                              DrawSource& source,
+                                                              const SweepConstants& fixed,
+                                                              RandomSource& random) {
   return SweepRowsWith<true>(map, classes, source, fixed, random);
 }
 #endif
