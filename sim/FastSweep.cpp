@@ -93,11 +93,19 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
   return ~static_cast<unsigned>(cell[fixed.toBlocked]) & 0xFFu;
 }
 
-// `count` spread steps of a faction pixel in any neighbourhood; true when one took a cell.
+// What an out-of-line step gives back: the draw position after it, and whether it wrote. The
+// position goes by value, not by reference: a position whose address the loop gave away would
+// be kept in memory, and every step of its chain would go through a store and a load.
+struct Stepped {
+  int at;
+  bool wrote;
+};
+
+// `count` spread steps of a faction pixel in any neighbourhood from draw position `at`.
 // Out of line: the coasts and the frontier with free land are the lesser part.
-[[gnu::noinline]] bool Spread(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed,
-                              const std::uint32_t* seeds, const std::uint8_t* ways, int& at,
-                              std::uint8_t source, int count) {
+[[gnu::noinline]] Stepped Spread(std::uint8_t* cell, std::uint8_t* pixel,
+                                 const SweepConstants& fixed, const std::uint32_t* seeds,
+                                 const std::uint8_t* ways, int at, std::uint8_t source, int count) {
   const unsigned open = OpenCells(cell, fixed);
   bool took = false;
   for (; count > 0; --count) {
@@ -117,7 +125,7 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
     Take(cell, pixel, fixed, d, source);
     took = true;
   }
-  return took;
+  return {at, took};
 }
 
 // Eight way bytes from `ways` on in one general register, the first in the lowest byte: a shorter
@@ -162,19 +170,22 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
     // The chosen way is the draw two before the end, which a failed spread missed. A free cell
     // chosen takes no contest draws: Spread takes that step again.
     const unsigned way = ways[after - 2] & open;
-    if (way != 0 && cell[fixed.n.cell[std::countr_zero(way)]] != source) [[unlikely]]
-      return Spread(cell, pixel, fixed, seeds, ways, at, source, count);
+    if (way != 0 && cell[fixed.n.cell[std::countr_zero(way)]] != source) [[unlikely]] {
+      const Stepped stepped = Spread(cell, pixel, fixed, seeds, ways, at, source, count);
+      at = stepped.at;
+      return stepped.wrote;
+    }
     at = after;
   } while (--count > 0);
   return false;
 }
 
 // The wanderer's move: the cell it leaves takes the target's colour, or the capital's.
-[[gnu::noinline]] bool MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
-                                    const SweepConstants& fixed, const std::uint8_t* ways,
-                                    int& at) {
+[[gnu::noinline]] Stepped MoveWanderer(ClassMap& classes, std::uint8_t* cell, std::uint8_t* pixel,
+                                       const SweepConstants& fixed, const std::uint8_t* ways,
+                                       int at) {
   const int d = ChooseWay(OpenCells(cell, fixed), ways, at);
-  if (d < 0) return false;
+  if (d < 0) return {at, false};
   std::uint8_t* const target = pixel + fixed.n.byte[d];
   if (fixed.favour) {
     const Rgb capital = kCapital.colour;
@@ -188,7 +199,7 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
   Put(target, 255, 255, 255);
   classes.MarkBlocking(cell, false);
   classes.MarkBlocking(cell + fixed.n.cell[d], true);
-  return true;
+  return {at, true};
 }
 
 // Passes over the centre draws at the start of a spread of a pixel whose other neighbours
@@ -291,8 +302,10 @@ template <bool kAvx2>
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
-  int at;
-  const DrawAhead* draws = &source.Start(random.Seed(), at);
+  // The draw position is handed to the source through a copy, for the reason Stepped gives.
+  int startAt;
+  const DrawAhead* draws = &source.Start(random.Seed(), startAt);
+  int at = startAt;
   const std::uint32_t* seeds = draws->Seeds();
   const std::uint8_t* ways = draws->Ways();
   std::int32_t counts[pc::kCount] = {};
@@ -309,7 +322,9 @@ template <bool kAvx2>
         NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
         if (at >= DrawAhead::kRefillAt) {
-          draws = &source.Next(at);
+          int nextAt = at;
+          draws = &source.Next(nextAt);
+          at = nextAt;
           seeds = draws->Seeds();
           ways = draws->Ways();
         }
@@ -350,7 +365,9 @@ template <bool kAvx2>
               }
             } while (--count > 0);
           } else if (source == pc::kWanderer) {
-            wrote = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
+            const Stepped moved = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
+            at = moved.at;
+            wrote = moved.wrote;
           } else {
             ++counts[source];
             wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
