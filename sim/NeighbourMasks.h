@@ -71,14 +71,18 @@ inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stri
   if (sources == 0) return {0, 0, 0};
   // All eight neighbours equal the centre when their least and greatest both do; all are
   // contested when the greatest is.
-  const __m128i first = load(cells - stride - 1);
-  __m128i least = first, most = first;
-  for (const std::uint8_t* p : {cells - stride, cells - stride + 1, cells - 1, cells + 1,
-                                cells + stride - 1, cells + stride, cells + stride + 1}) {
-    const __m128i c = load(p);
-    least = _mm_min_epu8(least, c);
-    most = _mm_max_epu8(most, c);
-  }
+  // The eight neighbours loaded one by one and their least and greatest taken as a tree: a
+  // loop over a list of their addresses left the compiler storing each load and reading it
+  // back.
+  const std::uint8_t* const above = cells - stride;
+  const std::uint8_t* const below = cells + stride;
+  const __m128i a0 = load(above - 1), a1 = load(above), a2 = load(above + 1);
+  const __m128i m0 = load(cells - 1), m2 = load(cells + 1);
+  const __m128i b0 = load(below - 1), b1 = load(below), b2 = load(below + 1);
+  const __m128i least = _mm_min_epu8(_mm_min_epu8(_mm_min_epu8(a0, a1), _mm_min_epu8(a2, m0)),
+                                     _mm_min_epu8(_mm_min_epu8(m2, b0), _mm_min_epu8(b1, b2)));
+  const __m128i most = _mm_max_epu8(_mm_max_epu8(_mm_max_epu8(a0, a1), _mm_max_epu8(a2, m0)),
+                                    _mm_max_epu8(_mm_max_epu8(m2, b0), _mm_max_epu8(b1, b2)));
   const __m128i same = _mm_and_si128(
       faction, _mm_and_si128(_mm_cmpeq_epi8(least, centre), _mm_cmpeq_epi8(most, centre)));
   const __m128i contested = _mm_and_si128(
@@ -127,14 +131,18 @@ __attribute__((target("avx2"))) inline NeighbourMasks MasksAt32Avx2(const std::u
   const unsigned sources =
       static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(faction, wanderer))) & inRow;
   if (sources == 0) return {0, 0, 0};
-  const __m256i first = Load32(cells - stride - 1);
-  __m256i least = first, most = first;
-  for (const std::uint8_t* p : {cells - stride, cells - stride + 1, cells - 1, cells + 1,
-                                cells + stride - 1, cells + stride, cells + stride + 1}) {
-    const __m256i c = Load32(p);
-    least = _mm256_min_epu8(least, c);
-    most = _mm256_max_epu8(most, c);
-  }
+  // As in the SSE2 form: the neighbours one by one, a tree of minima and maxima.
+  const std::uint8_t* const above = cells - stride;
+  const std::uint8_t* const below = cells + stride;
+  const __m256i a0 = Load32(above - 1), a1 = Load32(above), a2 = Load32(above + 1);
+  const __m256i m0 = Load32(cells - 1), m2 = Load32(cells + 1);
+  const __m256i b0 = Load32(below - 1), b1 = Load32(below), b2 = Load32(below + 1);
+  const __m256i least =
+      _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, m0)),
+                      _mm256_min_epu8(_mm256_min_epu8(m2, b0), _mm256_min_epu8(b1, b2)));
+  const __m256i most =
+      _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, m0)),
+                      _mm256_max_epu8(_mm256_max_epu8(m2, b0), _mm256_max_epu8(b1, b2)));
   const __m256i same = _mm256_and_si256(
       faction, _mm256_and_si256(_mm256_cmpeq_epi8(least, centre), _mm256_cmpeq_epi8(most, centre)));
   const __m256i contested = _mm256_and_si256(
