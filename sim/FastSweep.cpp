@@ -257,6 +257,12 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   return next - 1;
 }
 
+// Spreads of interior runs whose draws may wait to be passed over in one walk: from a position
+// below kRefillAt, fifty-two draws each (fifty centres, or up to forty-nine and a contest) fit
+// in the draws a block may take.
+constexpr int kMostPendingSpreads = 2 * DrawAhead::kBlockPixels;
+static_assert(kMostPendingSpreads * (kAttemptLimit + 2) <= DrawAhead::kMostPerBlock);
+
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
 // end: one look of thirty-two with AVX2, else two of sixteen.
 template <bool kAvx2>
@@ -309,6 +315,21 @@ template <bool kAvx2>
   const std::uint32_t* seeds = draws->Seeds();
   const std::uint8_t* ways = draws->Ways();
   std::int32_t counts[pc::kCount] = {};
+  // The draws of an interior run that reached its block's end are passed over only when the
+  // next block has been looked at: where that block begins inside the same land, both runs are
+  // passed over in one walk. A third of the runs on the world map end at a block's edge. The
+  // next block the sweep visits is always the one after: it holds the interior pixel's right
+  // neighbour, a faction pixel.
+  int pendingSpreads = 0;
+  const auto refillIfDue = [&] {
+    if (at >= DrawAhead::kRefillAt) {
+      int nextAt = at;
+      draws = &source.Next(nextAt);
+      at = nextAt;
+      seeds = draws->Seeds();
+      ways = draws->Ways();
+    }
+  };
 
   for (int y = 1; y <= height - 2; ++y) {
     std::uint8_t* const cells = classes.Cell(0, y);
@@ -321,16 +342,27 @@ template <bool kAvx2>
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
         NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
-        if (at >= DrawAhead::kRefillAt) {
-          int nextAt = at;
-          draws = &source.Next(nextAt);
-          at = nextAt;
-          seeds = draws->Seeds();
-          ways = draws->Ways();
+        unsigned left = masks.sources;
+        if (pendingSpreads != 0) {
+          if ((masks.interior & 1u) != 0) {
+            // The pixel before this one is interior, so this one is of the same faction.
+            const int run = std::countr_one(masks.interior);
+            const std::uint8_t joined = cells[block];
+            const int spreads = run * fixed.steps[joined];
+            if (pendingSpreads + spreads <= kMostPendingSpreads) {
+              counts[joined] += run;
+              pendingSpreads += spreads;
+              left &= static_cast<unsigned>(~((std::uint64_t{1} << run) - 1));
+              if (run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) continue;
+            }
+          }
+          refillIfDue();
+          at = PassOwnContests(*draws, at, pendingSpreads);
+          pendingSpreads = 0;
         }
+        refillIfDue();
         if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
         PrefetchDraws(seeds, ways, at);
-        unsigned left = masks.sources;
         while (left != 0) {
           const int pos = std::countr_zero(left);
           const int x = block + pos;
@@ -342,8 +374,12 @@ template <bool kAvx2>
             // changes nothing, so only the draws move on.
             const int run = std::countr_zero(~(masks.interior >> pos));
             counts[source] += run;
-            at = PassOwnContests(*draws, at, run * fixed.steps[source]);
             left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
+            if (pos + run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) {
+              pendingSpreads = run * fixed.steps[source];
+              continue;  // the block's last pixels
+            }
+            at = PassOwnContests(*draws, at, run * fixed.steps[source]);
             continue;
           }
           left &= ~bit;
@@ -392,7 +428,8 @@ template <bool kAvx2>
     }
   }
 
-  random.SetSeed(seeds[at]);  // the seed after the last draw consumed
+  assert(pendingSpreads == 0);  // a row's last block never leaves a run pending
+  random.SetSeed(seeds[at]);    // the seed after the last draw consumed
   source.Pause(at);
   Census census{};
   for (int k = 0; k < kFactionCount; ++k) census[k] = counts[k + 1];
