@@ -54,6 +54,48 @@ __attribute__((target("avx2"))) void FillWordsAvx2(std::uint32_t* seeds, std::ui
     centres[word] = centreBits;
   }
 }
+
+// The same with AVX-512: the 64 seeds of a word in four vectors, their ways in one, and their
+// centre bits a compare's mask. GCC 12's AVX-512 intrinsics fill the lanes they leave
+// unchanged from a variable initialised from itself, and then warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(std::uint32_t* seeds,
+                                                                 std::uint8_t* ways,
+                                                                 std::uint64_t* centres,
+                                                                 int words) {
+  const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(kLaneStride.multiplier));
+  const __m512i increment = _mm512_set1_epi32(static_cast<int>(kLaneStride.increment));
+  const __m512i nine = _mm512_set1_epi32(9);
+  // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
+  // 4i + 3, one group of four bytes per vector; the permute puts each vector's groups together.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m512i table = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(DrawAhead::WayOf(0), DrawAhead::WayOf(1), DrawAhead::WayOf(2),
+                    DrawAhead::WayOf(3), DrawAhead::WayOf(4), DrawAhead::WayOf(5),
+                    DrawAhead::WayOf(6), static_cast<char>(DrawAhead::WayOf(7)),
+                    static_cast<char>(DrawAhead::WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
+  __m512i lanes[4];
+  for (int k = 0; k < 4; ++k) lanes[k] = _mm512_loadu_si512(seeds - kLanes + 16 * k);
+  for (int word = 0; word < words; ++word, seeds += 64, ways += 64) {
+    __m512i directions[4];
+    for (int k = 0; k < 4; ++k) {
+      lanes[k] = _mm512_add_epi32(_mm512_mullo_epi32(lanes[k], multiplier), increment);
+      _mm512_storeu_si512(seeds + 16 * k, lanes[k]);
+      const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(lanes[k], nine), 32);
+      const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(lanes[k], 32), nine);
+      directions[k] = _mm512_mask_blend_epi32(0xAAAA, even, odd);
+    }
+    const __m512i packed = _mm512_permutexvar_epi32(
+        order, _mm512_packs_epi16(_mm512_packs_epi32(directions[0], directions[1]),
+                                  _mm512_packs_epi32(directions[2], directions[3])));
+    const __m512i wordWays = _mm512_shuffle_epi8(table, packed);
+    _mm512_storeu_si512(ways, wordWays);
+    centres[word] = _mm512_cmpeq_epi8_mask(wordWays, _mm512_setzero_si512());
+  }
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -89,7 +131,7 @@ __attribute__((target_clones("avx2", "default")))
 void DrawAhead::FillFrom(int known) {
   if (known >= kCapacity) return;  // a refill that kept everything
 #if KESTRAVA_AVX2
-  const bool avx2 = widest_ && __builtin_cpu_supports("avx2");
+  const bool avx2 = vectors_ != Vectors::Baseline && __builtin_cpu_supports("avx2");
 #endif
   // The ways of a group of 32 seeds and, at a word's end, its centre bits.
   const auto ways = [&](int j) {
@@ -117,6 +159,11 @@ void DrawAhead::FillFrom(int known) {
 #if KESTRAVA_AVX2
   if (avx2) {
     const int word = first + 64;
+    if (vectors_ == Vectors::Widest && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw")) {
+      FillWordsAvx512(seeds_ + word, ways_ + word, centres_ + word / 64, (kCapacity - word) / 64);
+      return;
+    }
     FillWordsAvx2(seeds_ + word, ways_ + word, centres_ + word / 64, (kCapacity - word) / 64);
     return;
   }

@@ -35,9 +35,12 @@ class DrawAhead {
   static constexpr int kMostPerBlock = kBlockPixels * 2 * (kAttemptLimit + 2) + 8;
   static constexpr int kRefillAt = kCapacity - 1 - kMostPerBlock;
 
-  // `widest` false keeps to what every x86-64 processor has, so that tests on one with AVX2
-  // check both forms.
-  explicit DrawAhead(bool widest = true) : widest_(widest) {}
+  // The widest vectors the draws are made with. Every form makes the same draws; the narrower
+  // ones are there so that tests on a processor with wider vectors check them too.
+  enum class Vectors { Baseline, UpToAvx2, Widest };
+  explicit DrawAhead(Vectors vectors = Vectors::Widest) : vectors_(vectors) {}
+  // `widest` false keeps to what every x86-64 processor has.
+  explicit DrawAhead(bool widest) : DrawAhead(widest ? Vectors::Widest : Vectors::Baseline) {}
 
   void Reset(std::uint32_t seed);
 
@@ -173,7 +176,7 @@ class DrawAhead {
   std::uint32_t seeds_[kCapacity];
   std::uint64_t centres_[kCapacity / 64 + 1] = {};  // the last word stays 0: read past the end
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
-  bool widest_;
+  Vectors vectors_;
 };
 
 }  // namespace kestrava

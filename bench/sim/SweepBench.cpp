@@ -108,7 +108,7 @@ BENCHMARK(BM_Generator);
 // The fast sweep's draws made ahead, refill after refill, as many as a generation at the steady
 // state consumes (279,000), in the form this processor runs and in the baseline form.
 void BM_DrawsAhead(benchmark::State& bm) {
-  const auto draws = std::make_unique<DrawAhead>(bm.range(0) != 0);
+  const auto draws = std::make_unique<DrawAhead>(static_cast<DrawAhead::Vectors>(bm.range(0)));
   draws->Reset(kSeed);
   constexpr int kPerGeneration = 279000;
   int at = 0;
@@ -120,7 +120,13 @@ void BM_DrawsAhead(benchmark::State& bm) {
   }
   bm.SetItemsProcessed(bm.iterations() * kPerGeneration);
 }
-BENCHMARK(BM_DrawsAhead)->ArgName("widest")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+// vectors: 2 the widest the processor has, 1 AVX2 at most, 0 the baseline.
+BENCHMARK(BM_DrawsAhead)
+    ->ArgName("vectors")
+    ->Arg(static_cast<int>(DrawAhead::Vectors::Widest))
+    ->Arg(static_cast<int>(DrawAhead::Vectors::UpToAvx2))
+    ->Arg(static_cast<int>(DrawAhead::Vectors::Baseline))
+    ->Unit(benchmark::kMicrosecond);
 
 struct RaceResult {
   Raster map;

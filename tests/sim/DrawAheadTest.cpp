@@ -46,11 +46,13 @@ void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero)
   }
 }
 
-// In the form this processor runs and in the form every x86-64 processor runs.
+// In the widest form this processor runs, in AVX2 at most, and in the form every x86-64
+// processor runs.
 TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
-  for (const bool widest : {true, false}) {
-    SCOPED_TRACE(widest ? "widest vectors" : "baseline");
-    auto draws = std::make_unique<DrawAhead>(widest);
+  using enum DrawAhead::Vectors;
+  for (const DrawAhead::Vectors vectors : {Widest, UpToAvx2, Baseline}) {
+    SCOPED_TRACE(vectors == Widest ? "widest vectors" : vectors == UpToAvx2 ? "AVX2" : "baseline");
+    auto draws = std::make_unique<DrawAhead>(vectors);
     draws->Reset(20261216u);
     ExpectFollowsTheGenerator(*draws, 20261216u);
     // Refills from word boundaries, just past them, just before them, and as late as the sweep
