@@ -54,6 +54,7 @@ struct SweepConstants {
   Paint paint[pc::kCount];
   int steps[pc::kCount];  // spread steps per visit: 2 with the double move
   bool favour;
+  bool drawsFromAnotherCore;  // their lines are fetched ahead (PrefetchDraws)
 };
 
 void Take(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed, int d,
@@ -362,7 +363,7 @@ template <bool kAvx2>
         }
         refillIfDue();
         if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
-        PrefetchDraws(seeds, ways, at);
+        if (fixed.drawsFromAnotherCore) PrefetchDraws(seeds, ways, at);
         while (left != 0) {
           const int pos = std::countr_zero(left);
           const int x = block + pos;
@@ -455,7 +456,7 @@ __attribute__((target("avx2"), flatten)) Census SweepRowsAvx2(Raster& map, Class
 
 }  // namespace
 
-FastSweeper::FastSweeper(bool widest, DrawsMadeOn drawsOn) : widest_(widest) {
+FastSweeper::FastSweeper(bool widest, DrawsMadeOn drawsOn) : widest_(widest), drawsOn_(drawsOn) {
   if (drawsOn == DrawsMadeOn::OwnThread)
     draws_ = std::make_unique<DrawThread>(widest);
   else
@@ -478,6 +479,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   fixed.n = NeighbourhoodFor(classes_.Stride(), static_cast<std::ptrdiff_t>(map.RowBytes()));
   fixed.toBlocked = classes_.ToBlocked();
   fixed.favour = switches.favour;
+  fixed.drawsFromAnotherCore = drawsOn_ == DrawsMadeOn::OwnThread;
   for (const Faction& f : kFactions) {
     fixed.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;

@@ -26,6 +26,7 @@ class FastSweeper final : public Sweeper {
   std::unique_ptr<DrawSource> draws_;  // 80 KiB or more: kept off the stack
   bool stale_ = true;
   bool widest_;
+  DrawsMadeOn drawsOn_;
 };
 
 }  // namespace kestrava
