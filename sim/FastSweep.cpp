@@ -138,25 +138,32 @@ inline std::uint64_t EightWays(const std::uint8_t* ways) {
   return eight;
 }
 
-// The draw position after one spread step from position `at` that lands on a contested cell:
-// after the draw that chose it and the two contest draws; or fifty on when all fifty attempts
-// fail (as after a choice at the 48th). Which neighbour was chosen is left out, so that the next
-// pixel's draws need not wait for it.
-inline int AfterContestedStep(unsigned open, const std::uint8_t* ways, int at) {
+// One spread step from draw position `at` that lands on a contested cell: the position after
+// the draw that chose it and the two contest draws, or fifty on when all fifty attempts fail (as
+// after a choice at the 48th); and the neighbour chosen (its bit number), -1 for none. The
+// position does not wait for the neighbour, so the next pixel's draws need not either.
+struct ContestedStep {
+  int after;
+  int way;
+};
+inline ContestedStep AfterContestedStep(unsigned open, const std::uint8_t* ways, int at) {
   // The first eight attempts at once: the lowest bit set lies in the first way that meets an
-  // open neighbour.
+  // open neighbour, and is that neighbour's bit.
   const std::uint64_t met = EightWays(ways + at + 1) & (0x0101010101010101ull * open);
-  if (met != 0) [[likely]]
-    return at + (std::countr_zero(met) >> 3) + 3;
+  if (met != 0) [[likely]] {
+    const int lowest = std::countr_zero(met);
+    return {at + (lowest >> 3) + 3, lowest & 7};
+  }
   const std::uint8_t* next = ways + at + 9;
   for (int tried = 8; tried < kAttemptLimit; tried += 16, next += 16) {
     const unsigned missed = DrawAhead::Misses(next, open);
     if (missed != 0xFFFFu) [[likely]] {
       const int misses = tried + std::countr_one(missed);
-      return misses >= kAttemptLimit ? at + kAttemptLimit : at + misses + 3;
+      if (misses >= kAttemptLimit) break;
+      return {at + misses + 3, std::countr_zero(static_cast<unsigned>(next[misses - tried]))};
     }
   }
-  return at + kAttemptLimit;
+  return {at + kAttemptLimit, -1};
 }
 
 // `count` spread steps as Spread takes them, with the steps that land on the pixel's own colour
@@ -167,11 +174,9 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
                             std::uint8_t source, int count) {
   const unsigned open = OpenCells(cell, fixed);
   do {
-    const int after = AfterContestedStep(open, ways, at);
-    // The chosen way is the draw two before the end, which a failed spread missed. A free cell
-    // chosen takes no contest draws: Spread takes that step again.
-    const unsigned way = ways[after - 2] & open;
-    if (way != 0 && cell[fixed.n.cell[std::countr_zero(way)]] != source) [[unlikely]] {
+    const auto [after, way] = AfterContestedStep(open, ways, at);
+    // A free cell chosen takes no contest draws: Spread takes that step again.
+    if (way >= 0 && cell[fixed.n.cell[way]] != source) [[unlikely]] {
       const Stepped stepped = Spread(cell, pixel, fixed, seeds, ways, at, source, count);
       at = stepped.at;
       return stepped.wrote;
@@ -204,21 +209,24 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
 }
 
 // Passes over the centre draws at the start of a spread of a pixel whose other neighbours
-// are all contested; false when all fifty attempts fail.
-inline bool PassCentres(const DrawAhead& draws, int& at) {
-  // Nearly always one of the next eight ways is not the centre.
+// are all contested. Returns the neighbour the next draw chooses (its bit number), or -1 when
+// all fifty attempts fail.
+inline int PassCentres(const DrawAhead& draws, int& at) {
+  // Nearly always one of the next eight ways is not the centre; the lowest bit set is the
+  // first that is, and the neighbour it names.
   const std::uint64_t eight = EightWays(draws.Ways() + at + 1);
   if (eight != 0) [[likely]] {
-    at += std::countr_zero(eight) >> 3;
-    return true;
+    const int lowest = std::countr_zero(eight);
+    at += lowest >> 3;
+    return lowest & 7;
   }
   const int centres = std::countr_zero(~draws.CentresFrom(at + 1));
   if (centres >= kAttemptLimit) [[unlikely]] {
     at += kAttemptLimit;
-    return false;
+    return -1;
   }
   at += centres;
-  return true;
+  return std::countr_zero(static_cast<unsigned>(draws.Ways()[at + 1]));
 }
 
 // The spreads whose centre bits one look at the draws covers.
@@ -390,8 +398,8 @@ template <bool kAvx2>
             ++counts[source];
             int count = fixed.steps[source];
             do {
-              if (!PassCentres(*draws, at)) continue;
-              const int d = std::countr_zero(static_cast<unsigned>(ways[at + 1]));
+              const int d = PassCentres(*draws, at);
+              if (d < 0) continue;
               const std::uint8_t held = cell[fixed.n.cell[d]];
               const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
               const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
