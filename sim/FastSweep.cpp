@@ -453,11 +453,14 @@ template <bool kAvx2>
 }
 
 #if KESTRAVA_AVX2
-// The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells.
-__attribute__((target("avx2"), flatten)) Census SweepRowsAvx2(Raster& map, ClassMap& classes,
-                                                              DrawSource& source,
-                                                              const SweepConstants& fixed,
-                                                              RandomSource& random) {
+// The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells, and
+// for BMI1 and BMI2, which processors with AVX2 have beside it (both are checked): shifts by a
+// register that leave the flags alone, a count of trailing zeros defined at zero.
+__attribute__((target("avx2,bmi,bmi2"), flatten)) Census SweepRowsAvx2(Raster& map,
+                                                                       ClassMap& classes,
+                                                                       DrawSource& source,
+                                                                       const SweepConstants& fixed,
+                                                                       RandomSource& random) {
   return SweepRowsWith<true>(map, classes, source, fixed, random);
 }
 #endif
@@ -494,7 +497,8 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   }
 
 #if KESTRAVA_AVX2
-  if (widest_ && __builtin_cpu_supports("avx2"))
+  if (widest_ && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2"))
     return SweepRowsAvx2(map, classes_, *draws_, fixed, random);
 #endif
   return SweepRows(map, classes_, *draws_, fixed, random);
