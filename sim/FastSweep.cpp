@@ -272,6 +272,11 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
 constexpr int kMostPendingSpreads = 2 * DrawAhead::kBlockPixels;
 static_assert(kMostPendingSpreads * (kAttemptLimit + 2) <= DrawAhead::kMostPerBlock);
 
+// The bits of a block's mask from bit `first` (up to kBlockCells) on.
+inline unsigned FromBit(unsigned bits, int first) {
+  return static_cast<unsigned>(bits & (~std::uint64_t{0} << first));
+}
+
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
 // end: one look of thirty-two with AVX2, else two of sixteen.
 template <bool kAvx2>
@@ -361,7 +366,7 @@ template <bool kAvx2>
             if (pendingSpreads + spreads <= kMostPendingSpreads) {
               counts[joined] += run;
               pendingSpreads += spreads;
-              left &= static_cast<unsigned>(~((std::uint64_t{1} << run) - 1));
+              left = FromBit(left, run);
               if (run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) continue;
             }
           }
@@ -381,14 +386,15 @@ template <bool kAvx2>
           if (masks.interior & bit) {
             // A run of pixels ringed by their own faction: every spread is a contest that
             // changes nothing, so only the draws move on.
-            const int run = std::countr_zero(~(masks.interior >> pos));
+            const int run = std::countr_one(masks.interior >> pos);
+            const int spreads = run * fixed.steps[source];
             counts[source] += run;
-            left &= static_cast<unsigned>(~((std::uint64_t{bit} << run) - 1));
+            left = FromBit(left, pos + run);
             if (pos + run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) {
-              pendingSpreads = run * fixed.steps[source];
+              pendingSpreads = spreads;
               continue;  // the block's last pixels
             }
-            at = PassOwnContests(*draws, at, run * fixed.steps[source]);
+            at = PassOwnContests(*draws, at, spreads);
             continue;
           }
           left &= ~bit;
