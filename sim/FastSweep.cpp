@@ -45,6 +45,38 @@ struct Paint {
   std::uint8_t b, g, r;
 };
 
+// The census without a count at each visit: the colours of the swept rows' cells, kept from sweep
+// to sweep, and the colours the sweep meets, which are those at its start except where it writes
+// a cell before it gets there. So only writes are counted, each by where it lands: `effects`
+// holds, for the row being swept, which of the two counts a write to each neighbour moves.
+struct Tally {
+  static constexpr std::uint8_t kSwept = 1;  // the cell lies in a swept row
+  static constexpr std::uint8_t kAhead = 2;  // and the sweep has still to meet it
+  std::int32_t swept[pc::kCount];
+  std::int32_t met[pc::kCount];
+  std::uint8_t effects[8];
+
+  // Row y of `height` being swept: which neighbours lie in swept rows, and which ahead.
+  void AtRow(int y, int height) {
+    for (int d = 0; d < 9; ++d) {
+      if (d == static_cast<int>(kCentre)) continue;
+      const int row = y + RowOffset(d);
+      const bool ahead = RowOffset(d) == 1 || (RowOffset(d) == 0 && ColumnOffset(d) == 1);
+      effects[BlockedBit(d)] =
+          row >= 1 && row <= height - 2 ? kSwept | (ahead ? kAhead : 0) : std::uint8_t{0};
+    }
+  }
+  // A cell of colour `from` written with `to`, where `effects` says.
+  void Moved(std::uint8_t effect, std::uint8_t from, std::uint8_t to) {
+    const int inSwept = effect & kSwept;
+    const int ahead = effect >> 1;
+    swept[from] -= inSwept;
+    swept[to] += inSwept;
+    met[from] -= ahead;
+    met[to] += ahead;
+  }
+};
+
 // What every visit reads besides the draws, fixed for one sweep: where the neighbours lie, and
 // each faction's paint and steps as the switches set them. Kept in one place so that the hot
 // loop passes one pointer.
@@ -55,11 +87,14 @@ struct SweepConstants {
   int steps[pc::kCount];  // spread steps per visit: 2 with the double move
   bool favour;
   bool drawsFromAnotherCore;  // their lines are fetched ahead (PrefetchDraws)
+  Tally* tally;               // where the writes are counted
 };
 
 void Take(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed, int d,
           std::uint8_t source) {
-  cell[fixed.n.cell[d]] = source;
+  std::uint8_t* const held = cell + fixed.n.cell[d];
+  fixed.tally->Moved(fixed.tally->effects[d], *held, source);
+  *held = source;
   std::uint8_t* const target = pixel + fixed.n.byte[d];
   const Paint p = fixed.paint[source];
   Put(target, p.b, p.g, p.r);
@@ -193,14 +228,18 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
   const int d = ChooseWay(OpenCells(cell, fixed), ways, at);
   if (d < 0) return {at, false};
   std::uint8_t* const target = pixel + fixed.n.byte[d];
+  // The cell left behind has been met (as the wanderer); the one moved to may lie ahead.
+  const std::uint8_t found = cell[fixed.n.cell[d]];
   if (fixed.favour) {
     const Rgb capital = kCapital.colour;
     cell[0] = static_cast<std::uint8_t>(kCapital.number);
     Put(pixel, capital.b, capital.g, capital.r);
   } else {
-    cell[0] = cell[fixed.n.cell[d]];
+    cell[0] = found;
     Put(pixel, target[0], target[1], target[2]);
   }
+  fixed.tally->Moved(Tally::kSwept, pc::kWanderer, cell[0]);
+  fixed.tally->Moved(fixed.tally->effects[d], found, pc::kWanderer);
   cell[fixed.n.cell[d]] = pc::kWanderer;
   Put(target, 255, 255, 255);
   classes.MarkBlocking(cell, false);
@@ -316,9 +355,9 @@ inline void PrefetchDraws(const std::uint32_t* seeds, const std::uint8_t* ways, 
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
 template <bool kAvx2>
-[[gnu::always_inline]] inline Census SweepRowsWith(Raster& map, ClassMap& classes,
-                                                   DrawSource& source, const SweepConstants& fixed,
-                                                   RandomSource& random) {
+[[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes, DrawSource& source,
+                                                 const SweepConstants& fixed,
+                                                 RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
@@ -328,7 +367,6 @@ template <bool kAvx2>
   int at = startAt;
   const std::uint32_t* seeds = draws->Seeds();
   const std::uint8_t* ways = draws->Ways();
-  std::int32_t counts[pc::kCount] = {};
   // The draws of an interior run that reached its block's end are passed over only when the
   // next block has been looked at: where that block begins inside the same land, both runs are
   // passed over in one walk. A third of the runs on the world map end at a block's edge. The
@@ -346,6 +384,7 @@ template <bool kAvx2>
   };
 
   for (int y = 1; y <= height - 2; ++y) {
+    fixed.tally->AtRow(y, height);
     std::uint8_t* const cells = classes.Cell(0, y);
     std::uint8_t* const pixels = map.Row(y);
     const std::uint8_t* const writtenLater = y + 2 < height ? map.Row(y + 2) : nullptr;
@@ -364,7 +403,6 @@ template <bool kAvx2>
             const std::uint8_t joined = cells[block];
             const int spreads = run * fixed.steps[joined];
             if (pendingSpreads + spreads <= kMostPendingSpreads) {
-              counts[joined] += run;
               pendingSpreads += spreads;
               left = FromBit(left, run);
               if (run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) continue;
@@ -388,7 +426,6 @@ template <bool kAvx2>
             // changes nothing, so only the draws move on.
             const int run = std::countr_one(masks.interior >> pos);
             const int spreads = run * fixed.steps[source];
-            counts[source] += run;
             left = FromBit(left, pos + run);
             if (pos + run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) {
               pendingSpreads = spreads;
@@ -401,7 +438,6 @@ template <bool kAvx2>
           bool wrote = false;
           if (masks.ringed & bit) {
             // Every neighbour is contested: only centre draws fail, then comes the contest.
-            ++counts[source];
             int count = fixed.steps[source];
             do {
               const int d = PassCentres(*draws, at);
@@ -420,7 +456,6 @@ template <bool kAvx2>
             at = moved.at;
             wrote = moved.wrote;
           } else {
-            ++counts[source];
             wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
                                     fixed.steps[source]);
           }
@@ -446,28 +481,24 @@ template <bool kAvx2>
   assert(pendingSpreads == 0);  // a row's last block never leaves a run pending
   random.SetSeed(seeds[at]);    // the seed after the last draw consumed
   source.Pause(at);
-  Census census{};
-  for (int k = 0; k < kFactionCount; ++k) census[k] = counts[k + 1];
-  return census;
 }
 
 // Flattened: every call in the loop that is not marked noinline is taken into it. Left to
 // itself the compiler kept a block's masks as a call whose results went through memory.
-[[gnu::flatten]] Census SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
-                                  const SweepConstants& fixed, RandomSource& random) {
-  return SweepRowsWith<false>(map, classes, source, fixed, random);
+[[gnu::flatten]] void SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
+                                const SweepConstants& fixed, RandomSource& random) {
+  SweepRowsWith<false>(map, classes, source, fixed, random);
 }
 
 #if KESTRAVA_AVX2
 // The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells, and
 // for BMI1 and BMI2, which processors with AVX2 have beside it (both are checked): shifts by a
 // register that leave the flags alone, a count of trailing zeros defined at zero.
-__attribute__((target("avx2,bmi,bmi2"), flatten)) Census SweepRowsAvx2(Raster& map,
-                                                                       ClassMap& classes,
-                                                                       DrawSource& source,
-                                                                       const SweepConstants& fixed,
-                                                                       RandomSource& random) {
-  return SweepRowsWith<true>(map, classes, source, fixed, random);
+__attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map, ClassMap& classes,
+                                                                     DrawSource& source,
+                                                                     const SweepConstants& fixed,
+                                                                     RandomSource& random) {
+  SweepRowsWith<true>(map, classes, source, fixed, random);
 }
 #endif
 
@@ -490,6 +521,11 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   }
   if (stale_) {
     classes_.Build(map);
+    swept_.fill(0);
+    for (int y = 1; y <= map.Height() - 2; ++y) {
+      const std::uint8_t* const row = classes_.Cell(0, y);
+      for (int x = 0; x < map.Width(); ++x) ++swept_[row[x]];
+    }
     stale_ = false;
   }
   SweepConstants fixed{};
@@ -497,6 +533,10 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   fixed.toBlocked = classes_.ToBlocked();
   fixed.favour = switches.favour;
   fixed.drawsFromAnotherCore = drawsOn_ == DrawsMadeOn::OwnThread;
+  Tally tally;
+  std::copy(swept_.begin(), swept_.end(), tally.swept);
+  std::copy(swept_.begin(), swept_.end(), tally.met);
+  fixed.tally = &tally;
   for (const Faction& f : kFactions) {
     fixed.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
@@ -505,9 +545,14 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
 #if KESTRAVA_AVX2
   if (widest_ && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
       __builtin_cpu_supports("bmi2"))
-    return SweepRowsAvx2(map, classes_, *draws_, fixed, random);
+    SweepRowsAvx2(map, classes_, *draws_, fixed, random);
+  else
 #endif
-  return SweepRows(map, classes_, *draws_, fixed, random);
+    SweepRows(map, classes_, *draws_, fixed, random);
+  std::copy(std::begin(tally.swept), std::end(tally.swept), swept_.begin());
+  Census census{};
+  for (int k = 0; k < kFactionCount; ++k) census[k] = tally.met[k + 1];
+  return census;
 }
 
 }  // namespace kestrava

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "ClassMap.h"
@@ -23,6 +24,8 @@ class FastSweeper final : public Sweeper {
 
  private:
   ClassMap classes_;
+  // How many cells of each class the swept rows (all but the first and last) hold.
+  std::array<std::int32_t, pixel_class::kCount> swept_{};
   std::unique_ptr<DrawSource> draws_;  // 80 KiB or more: kept off the stack
   bool stale_ = true;
   bool widest_;
