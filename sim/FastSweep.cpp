@@ -86,6 +86,7 @@ struct SweepConstants {
   Paint paint[pc::kCount];
   int steps[pc::kCount];  // spread steps per visit: 2 with the double move
   bool favour;
+  bool singleSteps;           // no faction has the double move
   bool drawsFromAnotherCore;  // their lines are fetched ahead (PrefetchDraws)
   Tally* tally;               // where the writes are counted
 };
@@ -305,6 +306,43 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   return next - 1;
 }
 
+// How many directions KeepDirections writes: as many as a window of spreads, and a few more.
+constexpr int kDirectionsKept = 24;
+static_assert(kDirectionsKept >= kSpreadsPerWindow);
+
+// The direction draws of kDirectionsKept spreads without a centre from `next` on, one every
+// three, in `to`: where the spreads of a ringed run's pixels begin, kept for its contests.
+#if KESTRAVA_AVX2
+__attribute__((target("avx2"))) inline void KeepDirectionsAvx2(std::uint16_t* to, int next) {
+  const __m256i thirds =
+      _mm256_setr_epi16(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45);
+  const __m256i first = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(next)), thirds);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                   _mm_add_epi16(_mm256_castsi256_si128(first), _mm_set1_epi16(48)));
+}
+#endif
+template <bool kAvx2>
+inline void KeepDirections(std::uint16_t* to, int next) {
+#if KESTRAVA_AVX2
+  if constexpr (kAvx2) {
+    KeepDirectionsAvx2(to, next);
+    return;
+  }
+#endif
+#if defined(__SSE2__)
+  const __m128i thirds = _mm_setr_epi16(0, 3, 6, 9, 12, 15, 18, 21);
+  const __m128i first = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(next)), thirds);
+  const __m128i eight = _mm_set1_epi16(24);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_add_epi16(first, eight));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                   _mm_add_epi16(first, _mm_add_epi16(eight, eight)));
+#else
+  for (int k = 0; k < kDirectionsKept; ++k) to[k] = static_cast<std::uint16_t>(next + 3 * k);
+#endif
+}
+
 // Spreads of interior runs whose draws may wait to be passed over in one walk: from a position
 // below kRefillAt, fifty-two draws each (fifty centres, or up to forty-nine and a contest) fit
 // in the draws a block may take.
@@ -415,12 +453,95 @@ template <bool kAvx2>
         refillIfDue();
         if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
         if (fixed.drawsFromAnotherCore) PrefetchDraws(seeds, ways, at);
+        // Every cell a pixel writes lies next to it, so of the pixels still to come only the
+        // next two can see it (and the next may have become a faction or the wanderer): their
+        // masks are taken again.
+        const auto maskAfterWrite = [&](int writer) {
+          const int x = block + writer;
+          const NeighbourMasks fresh = MasksAt(cells + x + 1, stride, std::min(2, width - x - 1));
+          const int shift = writer + 1;
+          const auto redo = static_cast<unsigned>(std::uint64_t{3} << shift);
+          const auto again = [&](unsigned old, unsigned now) {
+            return (old & ~redo) | static_cast<unsigned>(std::uint64_t{now} << shift);
+          };
+          left = again(left, fresh.sources);
+          masks.interior = again(masks.interior, fresh.interior);
+          masks.ringed = again(masks.ringed, fresh.ringed);
+        };
         while (left != 0) {
           const int pos = std::countr_zero(left);
           const int x = block + pos;
           std::uint8_t* const cell = cells + x;
           const std::uint8_t source = *cell;
           const unsigned bit = 1u << pos;
+          if ((masks.ringed & bit) != 0 && fixed.singleSteps) {
+            const int run = std::countr_one(masks.ringed >> pos);
+            const std::uint64_t inRun = (std::uint64_t{1} << run) - 1;
+            const std::uint64_t contested = ((masks.ringed & ~masks.interior) >> pos) & inRun;
+            if (contested != 0) {
+              // Pixels whose neighbours are all contested, some by another colour. Their
+              // spreads take the same draws whatever the colours, so the run is walked as an
+              // interior one, keeping where each spread's direction was drawn; the contests are
+              // looked at after the walk, in the run's order.
+              std::uint16_t directions[DrawAhead::kBlockPixels + kDirectionsKept];
+              constexpr std::uint16_t kNoContest = 0xFFFF;  // fifty centres drawn
+              static_assert(DrawAhead::kCapacity < kNoContest);
+              int next = at + 1;  // the first draw of spread j
+              int j = 0;
+              while (j < run) {
+                const int ahead = std::min(run - j, kSpreadsPerWindow);
+                const std::uint64_t past = std::uint64_t{1} << (3 * ahead);
+                const std::uint64_t window = draws->CentresFrom(next);
+                const std::uint64_t met = window & kSpreadStarts & (past - 1);
+                const int clean = std::countr_zero(met | past);
+                KeepDirections<kAvx2>(directions + j, next);
+                j += clean / 3;
+                // The spread that met a centre goes on from its direction draw.
+                const int ifMet = met != 0 ? -1 : 0;
+                int centres = std::countr_one(window >> clean);
+                if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
+                  centres = std::countr_zero(~draws->CentresFrom(next + clean));
+                if (ifMet != 0 && centres >= kAttemptLimit) [[unlikely]] {
+                  directions[j] = kNoContest;
+                  next += clean + kAttemptLimit;
+                  ++j;
+                  continue;
+                }
+                next += clean + (centres & ifMet);
+              }
+              at = next - 1;
+              // Whether the spread of the run's pixel i takes a cell, the colours as they stand.
+              const auto wins = [&](int i) {
+                const int q = directions[i];
+                if (q == kNoContest) [[unlikely]]
+                  return false;
+                const std::uint8_t* const c = cell + i;
+                const int d = std::countr_zero(static_cast<unsigned>(ways[q]));
+                const std::uint32_t a = DrawAhead::Draw(seeds[q + 1], kContestRange);
+                const std::uint32_t b = DrawAhead::Draw(seeds[q + 2], kContestRange);
+                return AttackerWins(c[fixed.n.cell[d]], *c, a, b);
+              };
+              // The pixels ringed by another colour first, with no branch on their outcome,
+              // which is as good as random; then the winners in order, each write followed by
+              // a new look at the two pixels after it, the only ones of the run it can reach.
+              std::uint64_t won = 0;
+              for (std::uint64_t check = contested; check != 0; check &= check - 1) {
+                const int i = std::countr_zero(check);
+                won |= std::uint64_t{wins(i)} << i;
+              }
+              while (won != 0) {
+                const int i = std::countr_zero(won);
+                won &= won - 1;
+                const int d = std::countr_zero(static_cast<unsigned>(ways[directions[i]]));
+                Take(cell + i, pixels + 3 * (x + i), fixed, d, cell[i]);
+                for (int k = i + 1; k <= i + 2 && k < run; ++k)
+                  won = (won & ~(std::uint64_t{1} << k)) | std::uint64_t{wins(k)} << k;
+                if (i + 2 >= run) maskAfterWrite(pos + i);  // beyond the run
+              }
+              left = FromBit(left, pos + run);
+              continue;
+            }
+          }
           if (masks.interior & bit) {
             // A run of pixels ringed by their own faction: every spread is a contest that
             // changes nothing, so only the draws move on.
@@ -459,20 +580,7 @@ template <bool kAvx2>
             wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
                                     fixed.steps[source]);
           }
-          if (wrote) {
-            // Every cell written lies next to this pixel, so of the pixels still to come only
-            // the next two can see it (and the next may have become a faction or the
-            // wanderer): their masks are taken again.
-            const NeighbourMasks fresh = MasksAt(cell + 1, stride, std::min(2, width - x - 1));
-            const int shift = pos + 1;
-            const auto redo = static_cast<unsigned>(std::uint64_t{3} << shift);
-            const auto again = [&](unsigned old, unsigned now) {
-              return (old & ~redo) | static_cast<unsigned>(std::uint64_t{now} << shift);
-            };
-            left = again(left, fresh.sources);
-            masks.interior = again(masks.interior, fresh.interior);
-            masks.ringed = again(masks.ringed, fresh.ringed);
-          }
+          if (wrote) maskAfterWrite(pos);
         }
       }
     }
@@ -500,6 +608,7 @@ __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map
                                                                      RandomSource& random) {
   SweepRowsWith<true>(map, classes, source, fixed, random);
 }
+
 #endif
 
 }  // namespace
@@ -532,6 +641,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   fixed.n = NeighbourhoodFor(classes_.Stride(), static_cast<std::ptrdiff_t>(map.RowBytes()));
   fixed.toBlocked = classes_.ToBlocked();
   fixed.favour = switches.favour;
+  fixed.singleSteps = true;
   fixed.drawsFromAnotherCore = drawsOn_ == DrawsMadeOn::OwnThread;
   Tally tally;
   std::copy(swept_.begin(), swept_.end(), tally.swept);
@@ -540,6 +650,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   for (const Faction& f : kFactions) {
     fixed.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
+    if (fixed.steps[f.number] != 1) fixed.singleSteps = false;
   }
 
 #if KESTRAVA_AVX2

@@ -127,7 +127,9 @@ Raster MakeMap(const MapCase& c, std::mt19937& rng) {
 
 Switches AnySwitches(std::mt19937& rng) {
   Switches s;
-  for (bool& on : s.doubleMove) on = rng() % 4 == 0;
+  // Half the runs without any double move: the sweep takes another way then.
+  const bool doubles = rng() % 2 == 0;
+  for (bool& on : s.doubleMove) on = doubles && rng() % 4 == 0;
   s.favour = rng() % 2 == 0;
   return s;
 }
