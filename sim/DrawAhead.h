@@ -39,8 +39,6 @@ class DrawAhead {
   // ones are there so that tests on a processor with wider vectors check them too.
   enum class Vectors { Baseline, UpToAvx2, Widest };
   explicit DrawAhead(Vectors vectors = Vectors::Widest) : vectors_(vectors) {}
-  // `widest` false keeps to what every x86-64 processor has.
-  explicit DrawAhead(bool widest) : DrawAhead(widest ? Vectors::Widest : Vectors::Baseline) {}
 
   void Reset(std::uint32_t seed);
 

@@ -27,7 +27,7 @@ class DrawSource {
 // The draws made on the sweep's thread: one buffer, refilled in place.
 class DrawsHere final : public DrawSource {
  public:
-  explicit DrawsHere(bool widest) : draws_(widest) {}
+  explicit DrawsHere(DrawAhead::Vectors vectors) : draws_(vectors) {}
 
   const DrawAhead& Start(std::uint32_t seed, int& at) override {
     draws_.Reset(seed);

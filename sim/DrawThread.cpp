@@ -32,8 +32,8 @@ void SpinPause() {
 
 }  // namespace
 
-DrawThread::DrawThread(bool widest) {
-  for (auto& b : buffers_) b = std::make_unique<DrawAhead>(widest);
+DrawThread::DrawThread(DrawAhead::Vectors vectors) {
+  for (auto& b : buffers_) b = std::make_unique<DrawAhead>(vectors);
 }
 
 DrawThread::~DrawThread() { StopProducing(); }

@@ -23,7 +23,7 @@ class DrawThread final : public DrawSource {
   static constexpr int kOverlap = (DrawAhead::kCapacity - DrawAhead::kRefillAt + 63) & ~63;
   static_assert(kOverlap < DrawAhead::kCapacity);
 
-  explicit DrawThread(bool widest);
+  explicit DrawThread(DrawAhead::Vectors vectors);
   ~DrawThread() override;
 
   const DrawAhead& Start(std::uint32_t seed, int& at) override;

@@ -306,8 +306,8 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   return next - 1;
 }
 
-// How many directions KeepDirections writes: as many as a window of spreads, and a few more.
-constexpr int kDirectionsKept = 24;
+// How many directions KeepDirections writes at most: as many as a window of spreads, and more.
+constexpr int kDirectionsKept = 32;
 static_assert(kDirectionsKept >= kSpreadsPerWindow);
 
 // The direction draws of kDirectionsKept spreads without a centre from `next` on, one every
@@ -322,10 +322,24 @@ __attribute__((target("avx2"))) inline void KeepDirectionsAvx2(std::uint16_t* to
                    _mm_add_epi16(_mm256_castsi256_si128(first), _mm_set1_epi16(48)));
 }
 #endif
-template <bool kAvx2>
+#if KESTRAVA_AVX2
+__attribute__((target("avx512f,avx512bw"))) inline void KeepDirectionsAvx512(std::uint16_t* to,
+                                                                             int next) {
+  const __m512i thirds =
+      _mm512_set_epi16(93, 90, 87, 84, 81, 78, 75, 72, 69, 66, 63, 60, 57, 54, 51, 48, 45, 42, 39,
+                       36, 33, 30, 27, 24, 21, 18, 15, 12, 9, 6, 3, 0);
+  _mm512_storeu_si512(to, _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(next)), thirds));
+}
+#endif
+// kVectors: 0 for SSE2, 1 for AVX2, 2 for AVX-512 (which writes 32 directions).
+template <int kVectors>
 inline void KeepDirections(std::uint16_t* to, int next) {
 #if KESTRAVA_AVX2
-  if constexpr (kAvx2) {
+  if constexpr (kVectors == 2) {
+    KeepDirectionsAvx512(to, next);
+    return;
+  }
+  if constexpr (kVectors == 1) {
     KeepDirectionsAvx2(to, next);
     return;
   }
@@ -356,11 +370,11 @@ inline unsigned FromBit(unsigned bits, int first) {
 
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
 // end: one look of thirty-two with AVX2, else two of sixteen.
-template <bool kAvx2>
+template <int kVectors>
 inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
   static_assert(DrawAhead::kBlockPixels == 32);
 #if KESTRAVA_AVX2
-  if constexpr (kAvx2) return MasksAt32Avx2(cells, stride, left);
+  if constexpr (kVectors >= 1) return MasksAt32Avx2(cells, stride, left);
 #endif
   return TwoLooks(MasksAt, cells, stride, left);
 }
@@ -392,7 +406,7 @@ inline void PrefetchDraws(const std::uint32_t* seeds, const std::uint8_t* ways, 
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
-template <bool kAvx2>
+template <int kVectors>
 [[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes, DrawSource& source,
                                                  const SweepConstants& fixed,
                                                  RandomSource& random) {
@@ -431,7 +445,7 @@ template <bool kAvx2>
     for (int word = 0; word < classes.BlockWords(); ++word) {
       for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
-        NeighbourMasks masks = BlockMasksAt<kAvx2>(cells + block, stride, width - block);
+        NeighbourMasks masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
         unsigned left = masks.sources;
         if (pendingSpreads != 0) {
@@ -494,7 +508,7 @@ template <bool kAvx2>
                 const std::uint64_t window = draws->CentresFrom(next);
                 const std::uint64_t met = window & kSpreadStarts & (past - 1);
                 const int clean = std::countr_zero(met | past);
-                KeepDirections<kAvx2>(directions + j, next);
+                KeepDirections<kVectors>(directions + j, next);
                 j += clean / 3;
                 // The spread that met a centre goes on from its direction draw.
                 const int ifMet = met != 0 ? -1 : 0;
@@ -595,7 +609,7 @@ template <bool kAvx2>
 // itself the compiler kept a block's masks as a call whose results went through memory.
 [[gnu::flatten]] void SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
                                 const SweepConstants& fixed, RandomSource& random) {
-  SweepRowsWith<false>(map, classes, source, fixed, random);
+  SweepRowsWith<0>(map, classes, source, fixed, random);
 }
 
 #if KESTRAVA_AVX2
@@ -606,18 +620,26 @@ __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map
                                                                      DrawSource& source,
                                                                      const SweepConstants& fixed,
                                                                      RandomSource& random) {
-  SweepRowsWith<true>(map, classes, source, fixed, random);
+  SweepRowsWith<1>(map, classes, source, fixed, random);
+}
+
+// And with AVX-512 beside them, which GCC then uses all through the loop: a little faster again.
+__attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl"), flatten)) void SweepRowsAvx512(
+    Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
+    RandomSource& random) {
+  SweepRowsWith<2>(map, classes, source, fixed, random);
 }
 
 #endif
 
 }  // namespace
 
-FastSweeper::FastSweeper(bool widest, DrawsMadeOn drawsOn) : widest_(widest), drawsOn_(drawsOn) {
+FastSweeper::FastSweeper(DrawAhead::Vectors vectors, DrawsMadeOn drawsOn)
+    : vectors_(vectors), drawsOn_(drawsOn) {
   if (drawsOn == DrawsMadeOn::OwnThread)
-    draws_ = std::make_unique<DrawThread>(widest);
+    draws_ = std::make_unique<DrawThread>(vectors);
   else
-    draws_ = std::make_unique<DrawsHere>(widest);
+    draws_ = std::make_unique<DrawsHere>(vectors);
 }
 FastSweeper::~FastSweeper() = default;
 
@@ -654,8 +676,12 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   }
 
 #if KESTRAVA_AVX2
-  if (widest_ && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("bmi2"))
+  const bool avx2 = vectors_ != DrawAhead::Vectors::Baseline && __builtin_cpu_supports("avx2") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (avx2 && vectors_ == DrawAhead::Vectors::Widest && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    SweepRowsAvx512(map, classes_, *draws_, fixed, random);
+  else if (avx2)
     SweepRowsAvx2(map, classes_, *draws_, fixed, random);
   else
 #endif

@@ -13,10 +13,11 @@ namespace kestrava {
 // rebuilt only when told the raster changed.
 class FastSweeper final : public Sweeper {
  public:
-  // `widest` false keeps to the vectors every x86-64 processor has, so that tests on one with
-  // AVX2 check both forms. OwnThread makes the draws on a thread beside the sweep's, for when
-  // a core is free.
-  explicit FastSweeper(bool widest = true, DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread);
+  // The widest vectors the sweep and its draws may use, as far as the processor has them: the
+  // narrower forms are there so that tests on a processor with wider vectors check them too.
+  // OwnThread makes the draws on a thread beside the sweep's, for when a core is free.
+  explicit FastSweeper(DrawAhead::Vectors vectors = DrawAhead::Vectors::Widest,
+                       DrawsMadeOn drawsOn = DrawsMadeOn::SweepThread);
   ~FastSweeper() override;
 
   Census Sweep(Raster& map, RandomSource& random, const Switches& switches) override;
@@ -28,7 +29,7 @@ class FastSweeper final : public Sweeper {
   std::array<std::int32_t, pixel_class::kCount> swept_{};
   std::unique_ptr<DrawSource> draws_;  // 80 KiB or more: kept off the stack
   bool stale_ = true;
-  bool widest_;
+  DrawAhead::Vectors vectors_;
   DrawsMadeOn drawsOn_;
 };
 

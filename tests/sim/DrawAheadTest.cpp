@@ -73,19 +73,21 @@ TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
 // that starts with the seed the last one stopped at goes on from there, while another seed
 // starts the stream again.
 TEST(DrawSources, HandOverAtTheSameDrawAndStartFromTheSeedGiven) {
+  using Vectors = DrawAhead::Vectors;
   struct Form {
     const char* name;
     bool ownThread;
-    bool widest;  // the baseline form's plain stores are the ones ThreadSanitizer sees
+    Vectors vectors;  // the baseline form's plain stores are the ones ThreadSanitizer sees
   };
-  for (const Form form : {Form{"sweep's thread", false, true}, Form{"own thread", true, true},
-                          Form{"own thread, baseline form", true, false}}) {
+  for (const Form form :
+       {Form{"sweep's thread", false, Vectors::Widest}, Form{"own thread", true, Vectors::Widest},
+        Form{"own thread, baseline form", true, Vectors::Baseline}}) {
     SCOPED_TRACE(form.name);
     std::unique_ptr<DrawSource> source;
     if (form.ownThread)
-      source = std::make_unique<DrawThread>(form.widest);
+      source = std::make_unique<DrawThread>(form.vectors);
     else
-      source = std::make_unique<DrawsHere>(form.widest);
+      source = std::make_unique<DrawsHere>(form.vectors);
     std::mt19937 rng(5);
     RandomSource random(77u);  // stepped one draw at a time to where the walk has got
     int at = -1;

@@ -146,22 +146,25 @@ std::string Describe(const Raster& a, const Raster& b) {
 }
 
 // Runs both sweeps side by side and stops at the first generation where they part; the fast
-// one in the form this processor runs, in the form every x86-64 processor runs, and with its
-// draws made on a thread of their own.
+// one in the form this processor runs, with no vectors wider than AVX2, in the form every x86-64
+// processor runs, and with its draws made on a thread of their own.
 void ExpectSameRun(const Raster& map, std::uint32_t seed, const Switches& switches,
                    int generations) {
+  using Vectors = DrawAhead::Vectors;
   struct Form {
     const char* name;
-    bool widest;
+    Vectors vectors;
     DrawsMadeOn drawsOn;
   };
-  for (const Form form : {Form{"widest vectors", true, DrawsMadeOn::SweepThread},
-                          Form{"SSE2 only", false, DrawsMadeOn::SweepThread},
-                          Form{"draws on their own thread", true, DrawsMadeOn::OwnThread}}) {
+  for (const Form form :
+       {Form{"widest vectors", Vectors::Widest, DrawsMadeOn::SweepThread},
+        Form{"up to AVX2", Vectors::UpToAvx2, DrawsMadeOn::SweepThread},
+        Form{"SSE2 only", Vectors::Baseline, DrawsMadeOn::SweepThread},
+        Form{"draws on their own thread", Vectors::Widest, DrawsMadeOn::OwnThread}}) {
     SCOPED_TRACE(form.name);
     Raster fastMap = map, plainMap = map;
     RandomSource fast(seed), plain(seed);
-    FastSweeper fastSweeper(form.widest, form.drawsOn);
+    FastSweeper fastSweeper(form.vectors, form.drawsOn);
     const auto plainSweeper = MakeSweeper(SweepKind::Plain);
     for (int g = 1; g <= generations; ++g) {
       const Census fastCensus = fastSweeper.Sweep(fastMap, fast, switches);
