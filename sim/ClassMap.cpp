@@ -75,22 +75,29 @@ void ClassMap::Build(const Raster& raster) {
   toBlocked_ = static_cast<std::ptrdiff_t>(half);
   bytes_.assign(half, pixel_class::kOutside);
   bytes_.resize(2 * half, 0);
+  sweptCounts_.fill(0);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = Cell(0, y);
     const std::uint8_t* in = raster.Row(y);
     std::uint32_t lastKey = 0xFFFFFFFFu;
     std::uint8_t lastClass = pixel_class::kInert;
     const bool lastRow = y == height - 1;
+    // The cells of a run of one colour are counted when it ends.
+    const bool swept = y >= 1 && y <= height - 2;
+    int runStart = 0;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t key =
           lastRow && x == width - 1 ? KeyAt(in + 3 * x) : KeyAtWide(in + 3 * x);
       // Neighbouring pixels mostly share a colour: sea, and the factions' heartlands.
       if (key != lastKey) {
+        if (swept) sweptCounts_[lastClass] += x - runStart;
+        runStart = x;
         lastKey = key;
         lastClass = ClassOfKey(key);
       }
       out[x] = lastClass;
     }
+    if (swept) sweptCounts_[lastClass] += width - runStart;
   }
   const int blocks = (width + kBlockCells - 1) / kBlockCells;
   blockWords_ = (blocks + 63) / 64;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -118,6 +119,9 @@ class ClassMap {
   }
   // Notes in the neighbours of `cell` whether it now blocks.
   void MarkBlocking(std::uint8_t* cell, bool blocks);
+  // How many cells of each class rows 1 to height - 2, the ones a sweep visits, held when the
+  // map was built.
+  const std::array<std::int32_t, pixel_class::kCount>& SweptCounts() const { return sweptCounts_; }
 
  private:
   int width_ = -1;
@@ -129,6 +133,7 @@ class ClassMap {
   std::vector<std::uint8_t> bytes_;
   int blockWords_ = 0;
   std::vector<std::uint64_t> openBlocks_;
+  std::array<std::int32_t, pixel_class::kCount> sweptCounts_{};
 };
 
 }  // namespace kestrava

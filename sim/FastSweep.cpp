@@ -632,25 +632,6 @@ __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl"), flatten)) void
 
 #endif
 
-// Adds the classes of `width` cells from `row` on to `counts`. Neighbours mostly share a class:
-// eight that do are counted at once, which also spares a count waiting on its own last
-// increment at every cell.
-void CountClasses(const std::uint8_t* row, int width,
-                  std::array<std::int32_t, pc::kCount>& counts) {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-  int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, row + x, sizeof eight);
-    if (eight == row[x] * kEveryByte) {
-      counts[row[x]] += 8;
-    } else {
-      for (int k = 0; k < 8; ++k) ++counts[row[x + k]];
-    }
-  }
-  for (; x < width; ++x) ++counts[row[x]];
-}
-
 }  // namespace
 
 FastSweeper::FastSweeper(DrawAhead::Vectors vectors, DrawsMadeOn drawsOn)
@@ -671,9 +652,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   }
   if (stale_) {
     classes_.Build(map);
-    swept_.fill(0);
-    for (int y = 1; y <= map.Height() - 2; ++y)
-      CountClasses(classes_.Cell(0, y), map.Width(), swept_);
+    swept_ = classes_.SweptCounts();
     stale_ = false;
   }
   SweepConstants fixed{};
