@@ -310,8 +310,6 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
 constexpr int kDirectionsKept = 32;
 static_assert(kDirectionsKept >= kSpreadsPerWindow);
 
-// The direction draws of kDirectionsKept spreads without a centre from `next` on, one every
-// three, in `to`: where the spreads of a ringed run's pixels begin, kept for its contests.
 #if KESTRAVA_AVX2
 __attribute__((target("avx2"))) inline void KeepDirectionsAvx2(std::uint16_t* to, int next) {
   const __m256i thirds =
@@ -321,8 +319,7 @@ __attribute__((target("avx2"))) inline void KeepDirectionsAvx2(std::uint16_t* to
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
                    _mm_add_epi16(_mm256_castsi256_si128(first), _mm_set1_epi16(48)));
 }
-#endif
-#if KESTRAVA_AVX2
+
 __attribute__((target("avx512f,avx512bw"))) inline void KeepDirectionsAvx512(std::uint16_t* to,
                                                                              int next) {
   const __m512i thirds =
@@ -331,7 +328,10 @@ __attribute__((target("avx512f,avx512bw"))) inline void KeepDirectionsAvx512(std
   _mm512_storeu_si512(to, _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(next)), thirds));
 }
 #endif
-// kVectors: 0 for SSE2, 1 for AVX2, 2 for AVX-512 (which writes 32 directions).
+
+// Where the spreads of a ringed run's pixels draw their directions, for its contests: from `next`
+// on, one every three as long as no centre is drawn, in `to`. Writes 24 of them (kVectors 0 for
+// SSE2, 1 for AVX2) or 32 (2 for AVX-512), at least a window's.
 template <int kVectors>
 inline void KeepDirections(std::uint16_t* to, int next) {
 #if KESTRAVA_AVX2
@@ -347,11 +347,11 @@ inline void KeepDirections(std::uint16_t* to, int next) {
 #if defined(__SSE2__)
   const __m128i thirds = _mm_setr_epi16(0, 3, 6, 9, 12, 15, 18, 21);
   const __m128i first = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(next)), thirds);
-  const __m128i eight = _mm_set1_epi16(24);
+  const __m128i eightOn = _mm_set1_epi16(24);  // eight spreads' draws
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_add_epi16(first, eight));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_add_epi16(first, eightOn));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
-                   _mm_add_epi16(first, _mm_add_epi16(eight, eight)));
+                   _mm_add_epi16(first, _mm_add_epi16(eightOn, eightOn)));
 #else
   for (int k = 0; k < kDirectionsKept; ++k) to[k] = static_cast<std::uint16_t>(next + 3 * k);
 #endif
