@@ -107,6 +107,14 @@ inline bool AttackerWins(std::uint8_t held, std::uint8_t source, std::uint32_t a
   return (held != source) & (b <= a);
 }
 
+// The contest of a spread whose direction was drawn at position `direction`: the attacker's
+// draw and the defender's follow it.
+inline bool WinsContest(std::uint8_t held, std::uint8_t source, const std::uint32_t* seeds,
+                        int direction) {
+  return AttackerWins(held, source, DrawAhead::Draw(seeds[direction + 1], kContestRange),
+                      DrawAhead::Draw(seeds[direction + 2], kContestRange));
+}
+
 // Up to fifty attempts for a neighbour that is not blocked, from draw position `at` (the
 // last consumed), which moves on by the draws made. `open` has a bit for each neighbour that
 // does not block (BlockedBit order). Returns the chosen neighbour's bit number, -1 when none
@@ -154,10 +162,9 @@ struct Stepped {
       continue;
     }
     if (!pc::IsFree(held)) {
-      const std::uint32_t a = DrawAhead::Draw(seeds[at + 1], kContestRange);
-      const std::uint32_t b = DrawAhead::Draw(seeds[at + 2], kContestRange);
+      const bool won = WinsContest(held, source, seeds, at);
       at += 2;
-      if (!AttackerWins(held, source, a, b)) continue;
+      if (!won) continue;
     }
     Take(cell, pixel, fixed, d, source);
     took = true;
@@ -510,7 +517,9 @@ template <int kVectors>
                 const int clean = std::countr_zero(met | past);
                 KeepDirections<kVectors>(directions + j, next);
                 j += clean / 3;
-                // The spread that met a centre goes on from its direction draw.
+                // The spread that met a centre goes on from its direction draw, the next
+                // window's first. PassOwnContests takes that spread in the same step; sharing
+                // its loop, with the direction kept aside, measured 3 % slower.
                 const int ifMet = met != 0 ? -1 : 0;
                 int centres = std::countr_one(window >> clean);
                 if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
@@ -531,9 +540,7 @@ template <int kVectors>
                   return false;
                 const std::uint8_t* const c = cell + i;
                 const int d = std::countr_zero(static_cast<unsigned>(ways[q]));
-                const std::uint32_t a = DrawAhead::Draw(seeds[q + 1], kContestRange);
-                const std::uint32_t b = DrawAhead::Draw(seeds[q + 2], kContestRange);
-                return AttackerWins(c[fixed.n.cell[d]], *c, a, b);
+                return WinsContest(c[fixed.n.cell[d]], *c, seeds, q);
               };
               // The pixels ringed by another colour first, with no branch on their outcome,
               // which is as good as random; then the winners in order, each write followed by
@@ -577,11 +584,9 @@ template <int kVectors>
             do {
               const int d = PassCentres(*draws, at);
               if (d < 0) continue;
-              const std::uint8_t held = cell[fixed.n.cell[d]];
-              const std::uint32_t a = DrawAhead::Draw(seeds[at + 2], kContestRange);
-              const std::uint32_t b = DrawAhead::Draw(seeds[at + 3], kContestRange);
+              const bool won = WinsContest(cell[fixed.n.cell[d]], source, seeds, at + 1);
               at += 3;
-              if (AttackerWins(held, source, a, b)) {
+              if (won) {
                 Take(cell, pixels + 3 * x, fixed, d, source);
                 wrote = true;
               }
