@@ -71,11 +71,7 @@ __attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(std::uint32_t* 
   // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
   // 4i + 3, one group of four bytes per vector; the permute puts each vector's groups together.
   const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-  const __m512i table = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(DrawAhead::WayOf(0), DrawAhead::WayOf(1), DrawAhead::WayOf(2),
-                    DrawAhead::WayOf(3), DrawAhead::WayOf(4), DrawAhead::WayOf(5),
-                    DrawAhead::WayOf(6), static_cast<char>(DrawAhead::WayOf(7)),
-                    static_cast<char>(DrawAhead::WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
+  const __m512i table = _mm512_broadcast_i32x4(DrawAhead::WayTable());
   __m512i lanes[4];
   for (int k = 0; k < 4; ++k) lanes[k] = _mm512_loadu_si512(seeds - kLanes + 16 * k);
   for (int word = 0; word < words; ++word, seeds += 64, ways += 64) {

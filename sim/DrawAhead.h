@@ -133,10 +133,17 @@ class DrawAhead {
     const __m256i high = _mm256_packs_epi32(eight[2], eight[3]);
     const __m256i directions = _mm256_permutevar8x32_epi32(
         _mm256_packs_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    const __m256i table = _mm256_broadcastsi128_si256(_mm_setr_epi8(
-        WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6),
-        static_cast<char>(WayOf(7)), static_cast<char>(WayOf(8)), 0, 0, 0, 0, 0, 0, 0));
+    const __m256i table = _mm256_broadcastsi128_si256(WayTable());
     return _mm256_shuffle_epi8(table, directions);
+  }
+#endif
+
+#if defined(__SSE2__)
+  // WayOf of 0 to 8 as sixteen bytes, for a byte shuffle that looks up sixteen at once.
+  static __m128i WayTable() {
+    alignas(16) static constexpr std::uint8_t kTable[16] = {
+        WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6), WayOf(7), WayOf(8)};
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kTable));
   }
 #endif
 
