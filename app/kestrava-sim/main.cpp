@@ -21,6 +21,7 @@
 #include "Plot.h"
 #include "Progress.h"
 #include "QtMessages.h"
+#include "Resources.h"
 #include "SaveFile.h"
 #include "SnapshotWriter.h"
 #include "Summary.h"
@@ -42,7 +43,7 @@ MapOrSave LoadMap(const Options& options) {
     }
   }
   try {
-    return {DecodeMap(kestrava::EmbeddedMapBytes(), kBuiltInMap), std::nullopt};
+    return {DecodeMap(kestrava::AsBytes(kestrava::EmbeddedMapBytes()), kBuiltInMap), std::nullopt};
   } catch (const IoError&) {
     throw;
   } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 
 namespace kestrava {
 
-std::vector<std::uint8_t> EmbeddedMapBytes() {
+QByteArray EmbeddedMapBytes() {
   // Only the data component is known here; the window's controls are stepped over.
   ComponentRegistry dataOnly;
   dataOnly.Register<TResData>();
@@ -17,8 +17,7 @@ std::vector<std::uint8_t> EmbeddedMapBytes() {
   const auto* map = form->findChild<TResData*>("ResData1", Qt::FindDirectChildrenOnly);
   if (!map) throw StreamingError("the embedded TForm1 description holds no ResData1");
   const auto stream = map->GetStream();
-  const QByteArray& bytes = stream->buffer();
-  return {bytes.begin(), bytes.end()};
+  return stream->buffer();
 }
 
 }  // namespace kestrava

@@ -18,6 +18,7 @@
 #include "Form1Factory.h"
 #include "MapFile.h"
 #include "Random.h"
+#include "Resources.h"
 #include "Sweep.h"
 
 namespace {
@@ -100,7 +101,8 @@ BENCHMARK(BM_GenerationsWhileRunning)
 // The window's built-in world swept as kestrava-sim sweeps it, through the same phases of a run
 // (from generation 0, for about as long), so its rate is the one full speed is held against.
 void BM_GenerationsWithoutWindow(benchmark::State& state) {
-  kestrava::Raster map = kestrava::DecodeMap(kestrava::EmbeddedMapBytes(), "built-in map");
+  kestrava::Raster map =
+      kestrava::DecodeMap(kestrava::AsBytes(kestrava::EmbeddedMapBytes()), "built-in map");
   std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper();
   kestrava::RandomSource random(4242);
   const kestrava::Switches switches;

@@ -74,14 +74,20 @@ std::unique_ptr<QBuffer> TResData::GetStream() const {
                          " has no owner, so there is no stored description to take its data from");
   }
   const QString path = kestrava::DescriptionPath(kestrava::StoredClassName(*owner));
-  QFile description(path);
-  if (!description.open(QIODevice::ReadOnly)) {
-    throw StreamingError("cannot read " + path.toStdString() + ": " +
-                         description.errorString().toStdString());
-  }
   const qint64 end = qint64{FPosition} + qint64{FSize};
   QByteArray bytes;
-  if (end <= description.size() && description.seek(FPosition)) bytes = description.read(FSize);
+  if (const QByteArray embedded = kestrava::EmbeddedBytes(path); !embedded.isNull()) {
+    // The stream reads the program's own bytes; a write to it copies them first.
+    if (FPosition >= 0 && end <= embedded.size())
+      bytes = QByteArray::fromRawData(embedded.constData() + FPosition, FSize);
+  } else {
+    QFile description(path);
+    if (!description.open(QIODevice::ReadOnly)) {
+      throw StreamingError("cannot read " + path.toStdString() + ": " +
+                           description.errorString().toStdString());
+    }
+    if (end <= description.size() && description.seek(FPosition)) bytes = description.read(FSize);
+  }
   if (bytes.size() != FSize) {
     throw StreamingError("TResData " + objectName().toStdString() + ": data at " +
                          std::to_string(FPosition) + " (" + std::to_string(FSize) +

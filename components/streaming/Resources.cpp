@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 
 #include "NameMatch.h"
 #include "StreamingError.h"
@@ -29,8 +30,19 @@ QString DescriptionPath(const QString& className) {
   return path;
 }
 
+QByteArray EmbeddedBytes(const QString& path) {
+  const QResource resource(path);
+  if (!resource.isValid() || !resource.data() ||
+      resource.compressionAlgorithm() != QResource::NoCompression) {
+    return {};
+  }
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                 static_cast<qsizetype>(resource.size()));
+}
+
 QByteArray LoadDescription(const QString& className) {
   const QString path = DescriptionPath(className);
+  if (QByteArray embedded = EmbeddedBytes(path); !embedded.isNull()) return embedded;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw StreamingError("cannot read " + path.toStdString() + ": " +

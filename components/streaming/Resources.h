@@ -23,7 +23,13 @@ QString FindDescription(const QString& className);
 // As FindDescription; throws StreamingError naming the class if there is none.
 QString DescriptionPath(const QString& className);
 
-// The whole description; throws StreamingError if there is none or it cannot be read.
+// The bytes of the uncompressed resource at path where they lie in the program, without a copy
+// (a copy would cost a page fault for every 4 KiB of pictures before the first is used); a null
+// array if path names no such resource.
+QByteArray EmbeddedBytes(const QString& path);
+
+// The whole description, not copied when embedded; throws StreamingError if there is none or it
+// cannot be read.
 QByteArray LoadDescription(const QString& className);
 
 inline std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {

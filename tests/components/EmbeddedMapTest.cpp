@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QResource>
 
 #include "EmbeddedMap.h"
 #include "Resources.h"
@@ -19,8 +20,7 @@ TEST(EmbeddedMapTest, GivesTheBytesOfTheMapFileTheDescriptionNamed) {
   const auto bytes = EmbeddedMapBytes();
   const QByteArray expected = FileContents(KESTRAVA_TEST_DATA "/map.bmp");
   ASSERT_FALSE(expected.isEmpty());
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-            expected);
+  EXPECT_EQ(bytes, expected);
 }
 
 TEST(EmbeddedMapTest, EmbedsTheCompiledStreamAsTForm1) {
@@ -29,6 +29,19 @@ TEST(EmbeddedMapTest, EmbedsTheCompiledStreamAsTForm1) {
   const QByteArray compiled = FileContents(KESTRAVA_TEST_STREAM);
   EXPECT_EQ(LoadDescription("TForm1"), compiled);
   EXPECT_TRUE(compiled.startsWith("TPF0"));
+}
+
+// Start-up reads a few pages of the program, not megabytes of copies: both the description and
+// the map within it are the resource's own bytes.
+TEST(EmbeddedMapTest, ReadsTheResourceInPlace) {
+  const QResource resource(FindDescription("TForm1"));
+  ASSERT_TRUE(resource.isValid());
+  const auto* begin = reinterpret_cast<const char*>(resource.data());
+  const auto* end = begin + resource.size();
+  EXPECT_EQ(LoadDescription("TForm1").constData(), begin);
+  const QByteArray map = EmbeddedMapBytes();
+  EXPECT_GT(map.constData(), begin);
+  EXPECT_LE(map.constData() + map.size(), end);
 }
 
 }  // namespace

@@ -79,9 +79,8 @@ TEST(EmbeddedFormTest, MapBytesAreTheMapAsset) {
   ASSERT_TRUE(map.open(QIODevice::ReadOnly));
   const QByteArray expected = map.readAll();
   const auto bytes = EmbeddedMapBytes();
-  EXPECT_EQ(bytes.size(), std::size_t(expected.size()));
-  EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())) ==
-              expected);
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
 }
 
 }  // namespace
