@@ -296,9 +296,11 @@ TEST(SweepDifferentialDeathTest, AnotherSizeWithoutBeingToldIsCaught) {
   sweeper->Sweep(fastMap, random, Switches{});
 
   fastMap = second;
+  Census fastCensus{};
+#if defined(NDEBUG)
   Raster plainMap = second;
   RandomSource plain = random;
-  Census fastCensus{};
+#endif
   EXPECT_DEBUG_DEATH(fastCensus = sweeper->Sweep(fastMap, random, Switches{}), "RasterChanged");
 #if defined(NDEBUG)
   EXPECT_EQ(fastCensus, MakeSweeper(SweepKind::Plain)->Sweep(plainMap, plain, Switches{}));
