@@ -413,13 +413,15 @@ inline void PrefetchDraws(const std::uint32_t* seeds, const std::uint8_t* ways, 
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
 // locals: a byte store through the raster's pointer may alias anything reachable from
 // memory, and would force reloads.
-template <int kVectors>
+template <int kVectors, bool kSingleSteps>
 [[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes, DrawSource& source,
                                                  const SweepConstants& fixed,
                                                  RandomSource& random) {
   const int height = map.Height();
   const int width = map.Width();
   const std::ptrdiff_t stride = classes.Stride();
+  // Without the double move every pixel takes one step, known here rather than looked up.
+  const auto steps = [&](std::uint8_t source) { return kSingleSteps ? 1 : fixed.steps[source]; };
   // The draw position is handed to the source through a copy, for the reason Stepped gives.
   int startAt;
   const DrawAhead* draws = &source.Start(random.Seed(), startAt);
@@ -460,7 +462,7 @@ template <int kVectors>
             // The pixel before this one is interior, so this one is of the same faction.
             const int run = std::countr_one(masks.interior);
             const std::uint8_t joined = cells[block];
-            const int spreads = run * fixed.steps[joined];
+            const int spreads = run * steps(joined);
             if (pendingSpreads + spreads <= kMostPendingSpreads) {
               pendingSpreads += spreads;
               left = FromBit(left, run);
@@ -495,7 +497,7 @@ template <int kVectors>
           std::uint8_t* const cell = cells + x;
           const std::uint8_t source = *cell;
           const unsigned bit = 1u << pos;
-          if ((masks.ringed & bit) != 0 && fixed.singleSteps) {
+          if (kSingleSteps && (masks.ringed & bit) != 0) {
             const int run = std::countr_one(masks.ringed >> pos);
             const std::uint64_t inRun = (std::uint64_t{1} << run) - 1;
             const std::uint64_t contested = ((masks.ringed & ~masks.interior) >> pos) & inRun;
@@ -567,7 +569,7 @@ template <int kVectors>
             // A run of pixels ringed by their own faction: every spread is a contest that
             // changes nothing, so only the draws move on.
             const int run = std::countr_one(masks.interior >> pos);
-            const int spreads = run * fixed.steps[source];
+            const int spreads = run * steps(source);
             left = FromBit(left, pos + run);
             if (pos + run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) {
               pendingSpreads = spreads;
@@ -580,7 +582,7 @@ template <int kVectors>
           bool wrote = false;
           if (masks.ringed & bit) {
             // Every neighbour is contested: only centre draws fail, then comes the contest.
-            int count = fixed.steps[source];
+            int count = steps(source);
             do {
               const int d = PassCentres(*draws, at);
               if (d < 0) continue;
@@ -597,7 +599,7 @@ template <int kVectors>
             wrote = moved.wrote;
           } else {
             wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
-                                    fixed.steps[source]);
+                                    steps(source));
           }
           if (wrote) maskAfterWrite(pos);
         }
@@ -610,11 +612,22 @@ template <int kVectors>
   source.Pause(at);
 }
 
+// Each form twice over: without the double move, the usual case, the loop is smaller and knows
+// that every pixel takes one step (3 % faster than asking).
+template <int kVectors>
+[[gnu::always_inline]] inline void SweepRowsFor(Raster& map, ClassMap& classes, DrawSource& source,
+                                                const SweepConstants& fixed, RandomSource& random) {
+  if (fixed.singleSteps)
+    SweepRowsWith<kVectors, true>(map, classes, source, fixed, random);
+  else
+    SweepRowsWith<kVectors, false>(map, classes, source, fixed, random);
+}
+
 // Flattened: every call in the loop that is not marked noinline is taken into it. Left to
 // itself the compiler kept a block's masks as a call whose results went through memory.
 [[gnu::flatten]] void SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
                                 const SweepConstants& fixed, RandomSource& random) {
-  SweepRowsWith<0>(map, classes, source, fixed, random);
+  SweepRowsFor<0>(map, classes, source, fixed, random);
 }
 
 #if KESTRAVA_AVX2
@@ -625,14 +638,14 @@ __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map
                                                                      DrawSource& source,
                                                                      const SweepConstants& fixed,
                                                                      RandomSource& random) {
-  SweepRowsWith<1>(map, classes, source, fixed, random);
+  SweepRowsFor<1>(map, classes, source, fixed, random);
 }
 
 // And with AVX-512 beside them, which GCC then uses all through the loop: a little faster again.
 __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl"), flatten)) void SweepRowsAvx512(
     Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
     RandomSource& random) {
-  SweepRowsWith<2>(map, classes, source, fixed, random);
+  SweepRowsFor<2>(map, classes, source, fixed, random);
 }
 
 #endif
