@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QResource>
 
+#include "ComponentReader.h"
 #include "EmbeddedMap.h"
+#include "ResData.h"
 #include "Resources.h"
 
 namespace kestrava {
@@ -42,6 +44,21 @@ TEST(EmbeddedMapTest, ReadsTheResourceInPlace) {
   const QByteArray map = EmbeddedMapBytes();
   EXPECT_GT(map.constData(), begin);
   EXPECT_LE(map.constData() + map.size(), end);
+}
+
+// The program's own bytes are read-only: a stream written to copies them first.
+TEST(EmbeddedMapTest, WritingToTheStreamLeavesTheProgramsBytesAlone) {
+  ComponentRegistry dataOnly;
+  dataOnly.Register<TResData>();
+  const QByteArray description = LoadDescription("TForm1");
+  const auto form =
+      ReadRootComponent(AsBytes(description), {&dataOnly, /*skipUnregisteredClasses=*/true});
+  const auto* data = form->findChild<TResData*>("ResData1", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(data, nullptr);
+  const auto stream = data->GetStream();
+  ASSERT_TRUE(stream->write("changed") == 7);
+  EXPECT_TRUE(stream->data().startsWith("changed"));
+  EXPECT_EQ(EmbeddedMapBytes(), FileContents(KESTRAVA_TEST_DATA "/map.bmp"));
 }
 
 }  // namespace
