@@ -7,7 +7,8 @@
 #
 # usage: bench/sim/pair-runs.sh [SIM]   (default build/release/app/kestrava-sim/kestrava-sim)
 #   MAP (default assets/Map.bmp), SEED (20261216), GENERATIONS (1500), PAIRS (7: the sets),
-#   BASELINE (a kestrava-sim to compare with)
+#   BASELINE (a kestrava-sim to compare with), CPUS (a taskset list: the processors every run
+#   stays on; core-runs.sh shows which are alike)
 set -euo pipefail
 
 # shellcheck disable=SC2034  # whole-runs.sh names the script in its messages

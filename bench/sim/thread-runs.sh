@@ -4,7 +4,8 @@
 # seconds, the median of two / one in wall time, and fails if the two rasters differ.
 #
 # usage: bench/sim/thread-runs.sh [SIM]   (default build/release/app/kestrava-sim/kestrava-sim)
-#   MAP (default assets/Map.bmp), SEED (20261216), GENERATIONS (1500), PAIRS (14)
+#   MAP (default assets/Map.bmp), SEED (20261216), GENERATIONS (1500), PAIRS (14), CPUS (a
+#   taskset list: the processors every run stays on)
 set -euo pipefail
 
 # shellcheck disable=SC2034  # whole-runs.sh names the script in its messages
