@@ -4,8 +4,8 @@
 # in the build tree and makes TARGET, a static library that carries it as the Qt resource
 # :/kestrava/descriptions/RESOURCE (kEmbeddedDescriptions in components/streaming/Resources.h).
 # Programs and libraries link TARGET like any other library. The resource is stored
-# uncompressed, so that TResData copies out only its own bytes, and as a big resource, so that
-# megabytes of data are not compiled as C++ source.
+# uncompressed, so that it and TResData's bytes are read where they lie, and as a big resource,
+# so that megabytes of data are not compiled as C++ source.
 #
 # File names in the description are taken from BASE_DIR. The step reruns when the description,
 # the compiler, one of FILES or any file the description names changes (the depfile lists them,

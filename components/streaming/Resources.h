@@ -9,7 +9,7 @@ namespace kestrava {
 
 // Stored window descriptions travel inside the program as Qt resources, one file per root class
 // in this folder (the build's kestrava_embed_description puts them there), uncompressed so that
-// reading a part of one copies only that part.
+// they are read where they lie, without a copy.
 inline constexpr char kEmbeddedDescriptions[] = ":/kestrava/descriptions";
 
 // Further folders searched after the embedded one, as a QDir search path of this prefix: a test
