@@ -39,6 +39,8 @@ if(UNIX AND NOT APPLE)
   execute_process(COMMAND date -u -R -d "${KESTRAVA_RELEASE_DATE} 12:00"
                   OUTPUT_VARIABLE KESTRAVA_RELEASE_DATE_RFC2822
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # A path as the manual pages spell it.
+  string(REPLACE "-" "\\-" KESTRAVA_MAN_PLOTSDIR "${KESTRAVA_INSTALL_PLOTSDIR}")
   set(gzipped)
   foreach(page man/kestrava-sim.1 man/kestrava.6 changelog)
     get_filename_component(name ${page} NAME)

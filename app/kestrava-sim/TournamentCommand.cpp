@@ -12,21 +12,19 @@
 
 #include "Files.h"
 #include "Interrupt.h"
-#include "OffscreenGui.h"
-#include "Plot.h"
-#include "Png.h"
+#include "PlotTitle.h"
+#include "Plotter.h"
 #include "Tournament.h"
 #include "TournamentMeter.h"
-#include "TournamentPlot.h"
 #include "TournamentStats.h"
 #include "TournamentSummary.h"
 
 namespace kestrava::simcli {
 namespace {
 
-void WritePlot(AtomicFile& plot, const Tally& tally, const TournamentKind& kind,
-               const std::string& mapName) {
-  plot.Write(EncodePng(DrawTournamentPlot(tally, kind, mapName)));
+void WritePlot(AtomicFile& plot, const Plotter& plotter, const Tally& tally,
+               const TournamentKind& kind, const std::string& mapName) {
+  plot.Write(plotter.TournamentPng(tally, kind, mapName));
   plot.Commit();
 }
 
@@ -60,10 +58,10 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   const TournamentKind kind{MapFingerprint(map), options.generations, options.switches};
 
   // Outputs are opened first, so a bad path fails before a long tournament and not after it.
-  std::unique_ptr<OffscreenGui> gui;
+  std::optional<Plotter> plotter;
   std::optional<AtomicFile> plot;
   if (options.plotFile) {
-    gui = std::make_unique<OffscreenGui>();
+    plotter.emplace();
     plot.emplace(*options.plotFile);
   }
   std::optional<AtomicFile> summary;
@@ -89,7 +87,7 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   meter.Finish();
 
   if (summary) summary->Commit();
-  if (plot) WritePlot(*plot, tally, kind, mapName);
+  if (plot) WritePlot(*plot, *plotter, tally, kind, mapName);
   if (!options.quiet) {
     const double generations =
         static_cast<double>(outcome.finished) * static_cast<double>(settings.generations);
@@ -154,10 +152,10 @@ int RunTallyCommand(const Options& options, const std::optional<std::string>& ma
                   places[i].file->path + "; shards must not overlap");
   }
 
-  std::unique_ptr<OffscreenGui> gui;
+  std::optional<Plotter> plotter;
   std::optional<AtomicFile> plot;
   if (options.plotFile) {
-    gui = std::make_unique<OffscreenGui>();
+    plotter.emplace();
     plot.emplace(*options.plotFile);
   }
   Tally tally(options.plotFile.has_value());
@@ -168,7 +166,7 @@ int RunTallyCommand(const Options& options, const std::optional<std::string>& ma
       first != nullptr ? first->kind : std::optional<TournamentKind>();
   if (plot) {
     if (!kind) throw IoError(*options.plotFile + ": no world to plot; the summaries are empty");
-    WritePlot(*plot, tally, *kind, "map " + kind->map);
+    WritePlot(*plot, *plotter, tally, *kind, "map " + kind->map);
   }
   if (!options.quiet) PrintTally(std::cout, tally, kind);
   return 0;

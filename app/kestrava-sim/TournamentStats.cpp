@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Legend.h"
-#include "Plot.h"
+#include "PlotTitle.h"
 #include "Summary.h"
 
 namespace kestrava::simcli {

@@ -10,18 +10,16 @@
 #include <memory>
 #include <optional>
 
+#include "BuiltInMap.h"
 #include "CensusSeries.h"
-#include "EmbeddedMap.h"
 #include "Files.h"
 #include "Interrupt.h"
 #include "MapFile.h"
-#include "OffscreenGui.h"
 #include "Options.h"
 #include "OutputNames.h"
-#include "Plot.h"
+#include "PlotTitle.h"
+#include "Plotter.h"
 #include "Progress.h"
-#include "QtMessages.h"
-#include "Resources.h"
 #include "SaveFile.h"
 #include "SnapshotWriter.h"
 #include "Summary.h"
@@ -43,7 +41,7 @@ MapOrSave LoadMap(const Options& options) {
     }
   }
   try {
-    return {DecodeMap(kestrava::AsBytes(kestrava::EmbeddedMapBytes()), kBuiltInMap), std::nullopt};
+    return {DecodeMap(BuiltInMapBytes(), kBuiltInMap), std::nullopt};
   } catch (const IoError&) {
     throw;
   } catch (const std::exception& e) {
@@ -98,9 +96,9 @@ int Run(const Options& options) {
   if (options.seeds) return RunTournamentCommand(options, map, MapName(options), InterruptSignal);
   const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
   const Switches& switches = begin.switches;
-  // Text on the chart needs Qt's GUI side; a run without a chart never starts it.
-  std::unique_ptr<OffscreenGui> gui;
-  if (options.plotFile) gui = std::make_unique<OffscreenGui>();
+  // The chart needs Qt's GUI side; a run without one never loads it.
+  std::optional<Plotter> plotter;
+  if (options.plotFile) plotter.emplace();
 
   // Outputs are opened before the run, so a bad path fails at once and not after a long run.
   std::optional<AtomicFile> census;
@@ -160,7 +158,7 @@ int Run(const Options& options) {
   if (plot) {
     const PlotTitle title{MapName(options), result.startSeed, result.generations, switches};
     series->EndAt(result.generations);
-    plot->Write(EncodePng(DrawCensusPlot(*series, title)));
+    plot->Write(plotter->CensusPng(*series, title));
     plot->Commit();
   }
   if (!options.quiet) {
@@ -177,7 +175,6 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace kestrava::simcli;
-  ShowQtErrorsOnly();
   InstallInterruptHandlers();
   // A reader that went away becomes a write error, reported and cleaned up like any other.
   std::signal(SIGPIPE, SIG_IGN);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <map>
+#include <span>
 
+#include "BuiltInMap.h"
 #include "DescriptionText.h"
 #include "EmbeddedMap.h"
 #include "FactionControls.h"
 #include "Legend.h"
+#include "Resources.h"
 
 namespace kestrava {
 namespace {
@@ -81,6 +85,14 @@ TEST(EmbeddedFormTest, MapBytesAreTheMapAsset) {
   const auto bytes = EmbeddedMapBytes();
   EXPECT_EQ(bytes.size(), expected.size());
   EXPECT_TRUE(bytes == expected);
+}
+
+// The simulator builds the map in without the description; both programs play the same world.
+TEST(EmbeddedFormTest, SimulatorsBuiltInMapIsTheWindowsMap) {
+  const std::span<const std::uint8_t> simulators = simcli::BuiltInMapBytes();
+  const QByteArray windows = EmbeddedMapBytes();
+  ASSERT_EQ(simulators.size(), static_cast<std::size_t>(windows.size()));
+  EXPECT_TRUE(std::equal(simulators.begin(), simulators.end(), AsBytes(windows).begin()));
 }
 
 }  // namespace

@@ -105,11 +105,14 @@ mkdir -p "$work/run" "$work/home"
 bare=(env -i "HOME=$work/home" "PATH=/usr/bin:/bin" "LANG=C.UTF-8")
 cd "$work/run" || exit 1
 if "${bare[@]}" "$root/usr/bin/kestrava-sim" --seed 7 --generations 22 --out installed.png \
-  --census installed.csv --quiet; then
+  --census installed.csv --plot installed-chart.png --quiet; then
   "$build/app/kestrava-sim/kestrava-sim" --seed 7 --generations 22 --out built.png \
     --census built.csv --quiet
   cmp -s installed.png built.png || fail "the installed kestrava-sim's raster differs"
   cmp -s installed.csv built.csv || fail "the installed kestrava-sim's census differs"
+  # The chart comes from the installed module, found from the installed program.
+  file -b installed-chart.png | grep -q "PNG image data, 1600 x 900," ||
+    fail "the installed kestrava-sim's chart is not a 1600 x 900 PNG"
 else
   fail "the installed kestrava-sim failed with status $?"
 fi

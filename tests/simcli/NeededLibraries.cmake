@@ -1,5 +1,5 @@
 # cmake -DPROGRAM=FILE -DREQUIRED=lib,... -DFORBIDDEN=lib,... -P NeededLibraries.cmake
-# Fails unless the ELF program FILE asks the dynamic loader for every REQUIRED library and for
+# Fails unless the ELF program or library FILE asks the dynamic loader for every REQUIRED library and for
 # none of the FORBIDDEN ones. Names match without their version suffix (libQt6Core matches
 # libQt6Core.so.6). The REQUIRED ones show that the list was really read.
 cmake_minimum_required(VERSION 3.25)

@@ -107,6 +107,36 @@ TEST_F(SimCliTest, PlotIsAReadableChartInTheFactionColours) {
   }
 }
 
+// A copy of the program away from its charts' module still plays; a chart is refused before
+// the run, naming the module, and nothing is written.
+TEST_F(SimCliTest, WithoutItsModuleOnlyTheChartsFail) {
+  WriteMap(Path("map.bmp"), LivelyMap());
+  std::filesystem::create_directory(Path("alone"));
+  const std::string program = Path("alone/kestrava-sim");
+  std::filesystem::copy_file(KESTRAVA_SIM_EXE, program);
+  const SimRun played = RunSimAt(program, {"--map", Path("map.bmp"), "--generations", "9", "--seed",
+                                           "5", "--quiet", "--out", Path("end.bmp")});
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  RunSim({"--map", Path("map.bmp"), "--generations", "9", "--seed", "5", "--quiet", "--out",
+          Path("built.bmp")});
+  EXPECT_EQ(ReadMap(Path("end.bmp")), ReadMap(Path("built.bmp")));
+
+  for (const std::vector<std::string> chart :
+       {std::vector<std::string>{"--generations", "9", "--plot", Path("census.png"), "--out",
+                                 Path("out.bmp")},
+        std::vector<std::string>{"--seeds", "1-2", "--generations", "3", "--plot",
+                                 Path("census.png"), "--summary", Path("summary.csv")}}) {
+    std::vector<std::string> args{"--map", Path("map.bmp"), "--quiet"};
+    args.insert(args.end(), chart.begin(), chart.end());
+    const SimRun refused = RunSimAt(program, args);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("the charts cannot be drawn: "), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("kestrava-sim-plots.so"), std::string::npos) << refused.err;
+    for (const std::string name : {"census.png", "out.bmp", "summary.csv"})
+      EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  }
+}
+
 TEST_F(SimCliTest, PlotOfALongRunAndOfNoRunAreWritten) {
   WriteMap(Path("map.bmp"), LivelyMap());
   for (const std::string generations : {"0", "1", "5000"}) {

@@ -35,11 +35,16 @@ std::string Slurp(std::FILE* file) {
 
 SimRun RunSim(const std::vector<std::string>& args) { return SimProcess(args).Wait(); }
 
-SimProcess::SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user) {
+SimRun RunSimAt(const std::string& program, const std::vector<std::string>& args) {
+  return SimProcess(args, std::nullopt, program).Wait();
+}
+
+SimProcess::SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user,
+                       const std::string& program) {
   out_ = std::tmpfile();
   err_ = std::tmpfile();
   if (out_ == nullptr || err_ == nullptr) throw std::runtime_error("tmpfile failed");
-  std::vector<std::string> argv{KESTRAVA_SIM_EXE};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());

@@ -25,11 +25,14 @@ struct SimRun {
 
 // Runs the built kestrava-sim with these arguments; standard input is empty.
 SimRun RunSim(const std::vector<std::string>& args);
+// The same with a copy of it at `program`.
+SimRun RunSimAt(const std::string& program, const std::vector<std::string>& args);
 
 // kestrava-sim running while the test watches it, optionally as another user.
 class SimProcess {
  public:
-  explicit SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user = {});
+  explicit SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user = {},
+                      const std::string& program = KESTRAVA_SIM_EXE);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
