@@ -24,6 +24,7 @@ constexpr Affine StepsOf(int steps) {
 }
 
 constexpr Affine kLaneStride = StepsOf(kLanes);
+constexpr Affine kPairStride = StepsOf(2 * kLanes);
 
 #if KESTRAVA_AVX2
 // The words of 64 seeds from `seeds` on, `words` of them, each from the word before it, with
@@ -61,35 +62,57 @@ __attribute__((target("avx2"))) void FillWordsAvx2(std::uint32_t* seeds, std::ui
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Word `word`'s seeds from `lanes`, its ways and its centre bits.
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw"))) inline void PutWordAvx512(
+    const __m512i* lanes, int word, std::uint32_t* seeds, std::uint8_t* ways,
+    std::uint64_t* centres) {
+  const __m512i nine = _mm512_set1_epi32(9);
+  // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
+  // 4i + 3, one group of four bytes per vector; the permute puts each vector's groups together.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m512i table = _mm512_broadcast_i32x4(DrawAhead::WayTable());
+  __m512i directions[4];
+  for (int k = 0; k < 4; ++k) {
+    _mm512_storeu_si512(seeds + 64 * word + 16 * k, lanes[k]);
+    const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(lanes[k], nine), 32);
+    const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(lanes[k], 32), nine);
+    directions[k] = _mm512_mask_blend_epi32(0xAAAA, even, odd);
+  }
+  const __m512i packed = _mm512_permutexvar_epi32(
+      order, _mm512_packs_epi16(_mm512_packs_epi32(directions[0], directions[1]),
+                                _mm512_packs_epi32(directions[2], directions[3])));
+  const __m512i wordWays = _mm512_shuffle_epi8(table, packed);
+  _mm512_storeu_si512(ways + 64 * word, wordWays);
+  centres[word] = _mm512_cmpeq_epi8_mask(wordWays, _mm512_setzero_si512());
+}
+
 __attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(std::uint32_t* seeds,
                                                                  std::uint8_t* ways,
                                                                  std::uint64_t* centres,
                                                                  int words) {
   const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(kLaneStride.multiplier));
   const __m512i increment = _mm512_set1_epi32(static_cast<int>(kLaneStride.increment));
-  const __m512i nine = _mm512_set1_epi32(9);
-  // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
-  // 4i + 3, one group of four bytes per vector; the permute puts each vector's groups together.
-  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-  const __m512i table = _mm512_broadcast_i32x4(DrawAhead::WayTable());
-  __m512i lanes[4];
-  for (int k = 0; k < 4; ++k) lanes[k] = _mm512_loadu_si512(seeds - kLanes + 16 * k);
-  for (int word = 0; word < words; ++word, seeds += 64, ways += 64) {
-    __m512i directions[4];
-    for (int k = 0; k < 4; ++k) {
-      lanes[k] = _mm512_add_epi32(_mm512_mullo_epi32(lanes[k], multiplier), increment);
-      _mm512_storeu_si512(seeds + 16 * k, lanes[k]);
-      const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(lanes[k], nine), 32);
-      const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(lanes[k], 32), nine);
-      directions[k] = _mm512_mask_blend_epi32(0xAAAA, even, odd);
-    }
-    const __m512i packed = _mm512_permutexvar_epi32(
-        order, _mm512_packs_epi16(_mm512_packs_epi32(directions[0], directions[1]),
-                                  _mm512_packs_epi32(directions[2], directions[3])));
-    const __m512i wordWays = _mm512_shuffle_epi8(table, packed);
-    _mm512_storeu_si512(ways, wordWays);
-    centres[word] = _mm512_cmpeq_epi8_mask(wordWays, _mm512_setzero_si512());
+  const __m512i pairMultiplier = _mm512_set1_epi32(static_cast<int>(kPairStride.multiplier));
+  const __m512i pairIncrement = _mm512_set1_epi32(static_cast<int>(kPairStride.increment));
+  // Two words at a time, each of them from the one two words before: the multiply's latency
+  // would otherwise set the pace, one word after the other.
+  __m512i even[4];
+  __m512i odd[4];
+  for (int k = 0; k < 4; ++k) {
+    even[k] = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_loadu_si512(seeds - kLanes + 16 * k), multiplier), increment);
+    odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], multiplier), increment);
   }
+  int word = 0;
+  for (; word + 1 < words; word += 2) {
+    PutWordAvx512(even, word, seeds, ways, centres);
+    PutWordAvx512(odd, word + 1, seeds, ways, centres);
+    for (int k = 0; k < 4; ++k) {
+      even[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], pairMultiplier), pairIncrement);
+      odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(odd[k], pairMultiplier), pairIncrement);
+    }
+  }
+  if (word < words) PutWordAvx512(even, word, seeds, ways, centres);
 }
 #pragma GCC diagnostic pop
 #endif
