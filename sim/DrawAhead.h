@@ -25,7 +25,7 @@ namespace kestrava {
 // that a walk over draws can skip centres without a branch each.
 class DrawAhead {
  public:
-  static constexpr int kCapacity = 16384;
+  static constexpr int kCapacity = 32768;
   static constexpr int kAttemptLimit = 50;
   static constexpr std::uint32_t kCentre = 4;  // Random(9) of the keypad's 5
   // Pixels the sweep takes in one block, between looks at the draws left.

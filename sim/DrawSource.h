@@ -30,18 +30,26 @@ class DrawsHere final : public DrawSource {
   explicit DrawsHere(DrawAhead::Vectors vectors) : draws_(vectors) {}
 
   const DrawAhead& Start(std::uint32_t seed, int& at) override {
-    draws_.Reset(seed);
-    at = 0;
+    // A sweep that starts where the last one stopped goes on in its buffer: the draws after
+    // that position are the ones this seed makes.
+    if (paused_ >= 0 && draws_.Seeds()[paused_] == seed) {
+      at = paused_;
+    } else {
+      draws_.Reset(seed);
+      at = 0;
+    }
+    paused_ = -1;
     return draws_;
   }
   const DrawAhead& Next(int& at) override {
     at = draws_.Refill(at);
     return draws_;
   }
-  void Pause(int) override {}
+  void Pause(int at) override { paused_ = at; }
 
  private:
   DrawAhead draws_;
+  int paused_ = -1;  // where the last sweep stopped, -1 while one runs or before the first
 };
 
 }  // namespace kestrava
