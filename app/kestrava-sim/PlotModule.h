@@ -16,7 +16,7 @@ namespace kestrava::simcli {
 // The module and the program come from one build; `version` keeps a stray module out.
 struct PlotEntry {
   const char* version;
-  // Starts the offscreen GUI the charts draw their text with, until StopGui.
+  // Starts the offscreen GUI the charts draw their text with, until stopGui.
   void (*startGui)();
   void (*stopGui)();
   // The charts as PNG files; they throw as any code here does.
