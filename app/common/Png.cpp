@@ -282,17 +282,17 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
     Fail(source, "PNG of " + std::to_string(width) + " x " + std::to_string(height) +
                      " pixels is larger than " + std::to_string(kMaxBmpPixels) + " pixels");
 
+  // Any later step that libpng fails, in its words.
+  const auto undecodable = [&] { Fail(source, std::string("PNG cannot be read: ") + in.fault); };
   const Layout layout = LayoutOf(png, info);
   const bool direct = layout.colorType == PNG_COLOR_TYPE_RGB && layout.depth == 8;
   int passes = 1;
-  if (!StartRows(png, info, direct, &passes))
-    Fail(source, std::string("PNG cannot be read: ") + in.fault);
+  if (!StartRows(png, info, direct, &passes)) undecodable();
 
   Raster raster(static_cast<int>(width), static_cast<int>(height));
   bool opaque = true;
   if (direct) {
-    if (!ReadRows(png, raster.Row(0), raster.RowBytes(), height, passes))
-      Fail(source, std::string("PNG cannot be read: ") + in.fault);
+    if (!ReadRows(png, raster.Row(0), raster.RowBytes(), height, passes)) undecodable();
     for (png_uint_32 y = 0; y < height && layout.keyed && opaque; ++y)
       opaque = KeyMissing(layout, raster.Row(static_cast<int>(y)), raster.Width());
   } else {
@@ -301,15 +301,14 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
     const png_uint_32 band = passes > 1 ? height : 1;
     std::vector<std::uint8_t> rows(rowBytes * band);
     for (png_uint_32 y = 0; y < height; y += band) {
-      if (!ReadRows(png, rows.data(), rowBytes, band, passes))
-        Fail(source, std::string("PNG cannot be read: ") + in.fault);
+      if (!ReadRows(png, rows.data(), rowBytes, band, passes)) undecodable();
       for (png_uint_32 i = 0; i < band && opaque; ++i)
         opaque = ConvertRow(layout, rows.data() + i * rowBytes, raster.Row(static_cast<int>(y + i)),
                             raster.Width());
     }
   }
   in.readingEnd = true;
-  if (!ReadEnd(png, structs.End())) Fail(source, std::string("PNG cannot be read: ") + in.fault);
+  if (!ReadEnd(png, structs.End())) undecodable();
   if (!opaque)
     Fail(source, "PNG has transparent pixels; the rules need every colour exact and opaque");
   return raster;
