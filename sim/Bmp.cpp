@@ -81,6 +81,15 @@ Layout ReadLayout(std::span<const std::uint8_t> bytes, const std::string& source
   return layout;
 }
 
+// The size of the BMP file of `raster`.
+std::uint64_t FileBytesOf(const Raster& raster) {
+  const std::uint64_t rowBytes = StoredRowBytes(static_cast<std::uint64_t>(raster.Width()), 24);
+  const std::uint64_t fileBytes =
+      kFileHeaderSize + kInfoHeaderSize + rowBytes * static_cast<std::uint64_t>(raster.Height());
+  if (fileBytes > 0xFFFFFFFFu) throw BmpError("picture too large for a BMP file");
+  return fileBytes;
+}
+
 }  // namespace
 
 std::uint64_t BmpBytesUsed(std::span<const std::uint8_t> head, const std::string& source) {
@@ -159,14 +168,19 @@ Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source) {
   return raster;
 }
 
-std::vector<std::uint8_t> WriteBmp(const Raster& raster) {
+void WriteBmpTo(const Raster& raster, const BmpSink& sink) {
+  const std::uint64_t fileBytes = FileBytesOf(raster);
   const std::uint64_t rowBytes = StoredRowBytes(static_cast<std::uint64_t>(raster.Width()), 24);
-  const std::uint64_t imageBytes = rowBytes * static_cast<std::uint64_t>(raster.Height());
-  const std::uint64_t fileBytes = kFileHeaderSize + kInfoHeaderSize + imageBytes;
-  if (fileBytes > 0xFFFFFFFFu) throw BmpError("picture too large for a BMP file");
+  const std::uint64_t imageBytes = fileBytes - kFileHeaderSize - kInfoHeaderSize;
 
   std::vector<std::uint8_t> out;
-  out.reserve(fileBytes);
+  // The rows go in pieces: a whole copy of a large picture would be memory touched for the
+  // first time, which costs more than the copying.
+  const std::size_t rowsPerPiece =
+      std::max<std::size_t>(1, kBmpPieceBytes / static_cast<std::size_t>(rowBytes));
+  out.reserve(kFileHeaderSize + kInfoHeaderSize +
+              static_cast<std::size_t>(rowBytes) *
+                  std::min<std::size_t>(rowsPerPiece, static_cast<std::size_t>(raster.Height())));
   out.push_back('B');
   out.push_back('M');
   Put32(out, static_cast<std::uint32_t>(fileBytes));
@@ -184,11 +198,26 @@ std::vector<std::uint8_t> WriteBmp(const Raster& raster) {
   Put32(out, 0);
   Put32(out, 0);
   const std::size_t padding = rowBytes - raster.RowBytes();
+  std::size_t rows = 0;
   for (int y = raster.Height() - 1; y >= 0; --y) {
     out.insert(out.end(), raster.Row(y), raster.Row(y) + raster.RowBytes());
     out.insert(out.end(), padding, 0);
+    if (++rows == rowsPerPiece || y == 0) {
+      sink(out);
+      out.clear();
+      rows = 0;
+    }
   }
-  return out;
+  if (!out.empty()) sink(out);  // a picture without rows: the headers alone
+}
+
+std::vector<std::uint8_t> WriteBmp(const Raster& raster) {
+  std::vector<std::uint8_t> file;
+  file.reserve(static_cast<std::size_t>(FileBytesOf(raster)));
+  WriteBmpTo(raster, [&](std::span<const std::uint8_t> piece) {
+    file.insert(file.end(), piece.begin(), piece.end());
+  });
+  return file;
 }
 
 }  // namespace kestrava

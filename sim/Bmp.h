@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -33,5 +34,11 @@ Raster ReadBmp(std::span<const std::uint8_t> bytes, const std::string& source);
 
 // A 24-bit bottom-up BMP with the 14-byte file header and the 40-byte information header.
 std::vector<std::uint8_t> WriteBmp(const Raster& raster);
+
+// The same bytes handed to `sink` in order, in pieces of whole rows of about kBmpPieceBytes (one
+// row at least; the first piece holds the headers as well), so that the file is never held whole.
+inline constexpr std::size_t kBmpPieceBytes = 1 << 16;
+using BmpSink = std::function<void(std::span<const std::uint8_t>)>;
+void WriteBmpTo(const Raster& raster, const BmpSink& sink);
 
 }  // namespace kestrava

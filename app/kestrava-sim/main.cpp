@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "Bmp.h"
 #include "BuiltInMap.h"
 #include "CensusSeries.h"
 #include "Files.h"
@@ -149,9 +150,10 @@ int Run(const Options& options) {
                        static_cast<int>((begin.censusPhase + result.generations) % kCensusPeriod),
                        switches};
     const bool toStandardOutput = *options.outFile == kStandardOutputName;
-    out->Write(toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png
-                   ? EncodeSave(map, end)
-                   : EncodeRaster(map, ImageFormat::Bmp));
+    if (toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png)
+      out->Write(EncodeSave(map, end));
+    else
+      WriteBmpTo(map, [&](std::span<const std::uint8_t> piece) { out->Write(piece); });
     out->Commit();
   }
   if (census) census->Commit();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "Bmp.h"
 
@@ -52,6 +54,39 @@ TEST(Bmp, RoundTripsEveryRowPadding) {
     const std::size_t stored = (3 * width + 3) / 4 * 4;
     EXPECT_EQ(file.size(), 54 + stored * 3) << width;
     EXPECT_EQ(ReadBmp(file, "round.bmp"), original) << width;
+  }
+}
+
+// The pieces WriteBmpTo hands on: the headers and whole rows first, then whole rows, none much
+// larger than a piece is meant to be, and together a file that reads back as the picture.
+TEST(Bmp, WritesInPiecesOfWholeRows) {
+  struct Case {
+    int width, height;
+    std::size_t pieces;
+  };
+  // The world map's size; rows that fill a piece exactly (4 bytes a row, 16,384 rows a
+  // piece); rows longer than a piece; no rows at all.
+  for (const Case c : {Case{640, 512, 16}, Case{1, 2 * 16384, 2}, Case{1, 2 * 16384 + 1, 3},
+                       Case{30000, 3, 3}, Case{4, 0, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const Raster original = Gradient(c.width, c.height);
+    const std::size_t stored = (3 * static_cast<std::size_t>(c.width) + 3) / 4 * 4;
+    std::vector<std::size_t> sizes;
+    Bytes file;
+    WriteBmpTo(original, [&](std::span<const std::uint8_t> piece) {
+      sizes.push_back(piece.size());
+      file.insert(file.end(), piece.begin(), piece.end());
+    });
+    ASSERT_EQ(sizes.size(), c.pieces);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const std::size_t rows = sizes[i] - (i == 0 ? 54 : 0);
+      EXPECT_EQ(rows % stored, 0u) << "piece " << i;
+      EXPECT_LE(rows, std::max(kBmpPieceBytes, stored)) << "piece " << i;
+    }
+    EXPECT_EQ(file, WriteBmp(original));
+    if (c.height > 0) {
+      EXPECT_EQ(ReadBmp(file, "pieces.bmp"), original);
+    }
   }
 }
 
