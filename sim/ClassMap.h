@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "LargePages.h"
 #include "Legend.h"
 #include "Raster.h"
 
@@ -130,7 +131,7 @@ class ClassMap {
   std::ptrdiff_t toBlocked_ = 0;
   // The class bytes, then the blocked-neighbour bytes: one array, so that stepping from one
   // to the other stays inside it.
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> bytes_;
   int blockWords_ = 0;
   std::vector<std::uint64_t> openBlocks_;
   std::array<std::int32_t, pixel_class::kCount> sweptCounts_{};

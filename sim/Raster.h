@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Colour.h"
+#include "LargePages.h"
 
 namespace kestrava {
 
@@ -36,14 +37,15 @@ class Raster {
     p[2] = c.r;
   }
 
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  using Storage = std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>>;
+  const Storage& Bytes() const { return bytes_; }
 
   friend bool operator==(const Raster&, const Raster&) = default;
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  Storage bytes_;
 };
 
 }  // namespace kestrava

@@ -84,7 +84,7 @@ class MapReader {
     }
   }
 
-  std::vector<std::uint8_t>& Bytes() { return bytes_; }
+  MapBytes& Bytes() { return bytes_; }
   bool Ended() const { return ended_; }
   std::optional<std::uint64_t> FileSize() const { return fileSize_; }
 
@@ -109,7 +109,7 @@ class MapReader {
   std::string path_;
   Descriptor fd_;
   std::optional<std::uint64_t> fileSize_;
-  std::vector<std::uint8_t> bytes_;
+  MapBytes bytes_;
   bool ended_ = false;
 };
 
@@ -153,7 +153,7 @@ void ReadPngBytes(MapReader& reader) {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadMapBytes(const std::string& path) {
+MapBytes ReadMapBytes(const std::string& path) {
   MapReader reader(path);
   // Enough to tell every format apart.
   reader.FillTo(16);

@@ -7,6 +7,7 @@
 
 #include "Bmp.h"
 #include "ImageFormat.h"
+#include "LargePages.h"
 #include "Png.h"
 #include "Raster.h"
 
@@ -15,11 +16,14 @@ namespace kestrava {
 // The longest map file read: the largest BMP accepted, at four bytes a pixel, and its headers.
 inline constexpr std::uint64_t kMaxMapFileBytes = std::uint64_t(kMaxBmpPixels) * 4 + (1 << 20);
 
+// A map file's bytes, in large pages (LargePages.h): a map is about 1 MB, read once.
+using MapBytes = std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>>;
+
 // A map file's bytes, read no further than its picture reaches and never past
 // kMaxMapFileBytes: a BMP up to its last pixel row, a PNG up to IEND without its long text
 // chunks, which are skipped unread; anything else (no BMP or PNG signature) only its first
 // bytes, enough for DecodeMap to say what it is. Errors are IoError naming the file.
-std::vector<std::uint8_t> ReadMapBytes(const std::string& path);
+MapBytes ReadMapBytes(const std::string& path);
 
 // A starting raster from a BMP or a PNG file, told apart by their first bytes. Lossy
 // pictures are refused, naming the file and why. Errors are IoError.
