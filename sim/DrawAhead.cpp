@@ -1,5 +1,6 @@
 #include "DrawAhead.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -7,10 +8,14 @@ namespace kestrava {
 namespace {
 
 constexpr int kLanes = 64;  // enough lanes in flight to hide the multiply's latency
+constexpr int kWords = DrawAhead::kCapacity / 64;
 
 struct Affine {
   std::uint32_t multiplier;
   std::uint32_t increment;
+  constexpr std::uint32_t operator()(std::uint32_t seed) const {
+    return seed * multiplier + increment;
+  }
 };
 
 // The map seed -> seed after `steps` draws.
@@ -26,118 +31,25 @@ constexpr Affine StepsOf(int steps) {
 constexpr Affine kLaneStride = StepsOf(kLanes);
 constexpr Affine kPairStride = StepsOf(2 * kLanes);
 
-#if KESTRAVA_AVX2
-// The words of 64 seeds from `seeds` on, `words` of them, each from the word before it, with
-// their ways and centre bits: the last word's seeds stay in registers, and each group of 32 is
-// made into ways before it is stored.
-__attribute__((target("avx2"))) void FillWordsAvx2(std::uint32_t* seeds, std::uint8_t* ways,
-                                                   std::uint64_t* centres, int words) {
-  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kLaneStride.multiplier));
-  const __m256i increment = _mm256_set1_epi32(static_cast<int>(kLaneStride.increment));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i lanes[8];
-  for (int k = 0; k < 8; ++k)
-    lanes[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds - kLanes + 8 * k));
-  for (int word = 0; word < words; ++word, seeds += 64, ways += 64) {
-    std::uint64_t centreBits = 0;
-    for (int half = 0; half < 2; ++half) {
-      __m256i* const group = lanes + 4 * half;
-      for (int k = 0; k < 4; ++k) {
-        group[k] = _mm256_add_epi32(_mm256_mullo_epi32(group[k], multiplier), increment);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(seeds + 32 * half + 8 * k), group[k]);
-      }
-      const __m256i groupWays = DrawAhead::WaysOf32Avx2(group);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways + 32 * half), groupWays);
-      const auto centre =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(groupWays, zero)));
-      centreBits |= std::uint64_t{centre} << (32 * half);
-    }
-    centres[word] = centreBits;
-  }
-}
+// Where a word's arrays lie, and the word its fill starts at.
+struct Words {
+  std::uint32_t* wordSeeds;
+  std::uint16_t* contests;
+  std::uint8_t* ways;
+  std::uint64_t* centres;
+  int first;
+};
 
-// The same with AVX-512: the 64 seeds of a word in four vectors, their ways in one, and their
-// centre bits a compare's mask. GCC 12's AVX-512 intrinsics fill the lanes they leave
-// unchanged from a variable initialised from itself, and then warn about it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Word `word`'s seeds from `lanes`, its ways and its centre bits.
-[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw"))) inline void PutWordAvx512(
-    const __m512i* lanes, int word, std::uint32_t* seeds, std::uint8_t* ways,
-    std::uint64_t* centres) {
-  const __m512i nine = _mm512_set1_epi32(9);
-  // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
-  // 4i + 3, one group of four bytes per vector; the permute puts each vector's groups together.
-  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-  const __m512i table = _mm512_broadcast_i32x4(DrawAhead::WayTable());
-  __m512i directions[4];
-  for (int k = 0; k < 4; ++k) {
-    _mm512_storeu_si512(seeds + 64 * word + 16 * k, lanes[k]);
-    const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(lanes[k], nine), 32);
-    const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(lanes[k], 32), nine);
-    directions[k] = _mm512_mask_blend_epi32(0xAAAA, even, odd);
-  }
-  const __m512i packed = _mm512_permutexvar_epi32(
-      order, _mm512_packs_epi16(_mm512_packs_epi32(directions[0], directions[1]),
-                                _mm512_packs_epi32(directions[2], directions[3])));
-  const __m512i wordWays = _mm512_shuffle_epi8(table, packed);
-  _mm512_storeu_si512(ways + 64 * word, wordWays);
-  centres[word] = _mm512_cmpeq_epi8_mask(wordWays, _mm512_setzero_si512());
-}
+// The maps from a word's first seed to each of its seeds, so that they are made side by side.
+constexpr std::array<Affine, kLanes> kLaneOffsets = [] {
+  std::array<Affine, kLanes> offsets{};
+  for (int j = 0; j < kLanes; ++j) offsets[j] = StepsOf(j);
+  return offsets;
+}();
 
-__attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(std::uint32_t* seeds,
-                                                                 std::uint8_t* ways,
-                                                                 std::uint64_t* centres,
-                                                                 int words) {
-  const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(kLaneStride.multiplier));
-  const __m512i increment = _mm512_set1_epi32(static_cast<int>(kLaneStride.increment));
-  const __m512i pairMultiplier = _mm512_set1_epi32(static_cast<int>(kPairStride.multiplier));
-  const __m512i pairIncrement = _mm512_set1_epi32(static_cast<int>(kPairStride.increment));
-  // Two words at a time, each of them from the one two words before: the multiply's latency
-  // would otherwise set the pace, one word after the other.
-  __m512i even[4];
-  __m512i odd[4];
-  for (int k = 0; k < 4; ++k) {
-    even[k] = _mm512_add_epi32(
-        _mm512_mullo_epi32(_mm512_loadu_si512(seeds - kLanes + 16 * k), multiplier), increment);
-    odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], multiplier), increment);
-  }
-  int word = 0;
-  for (; word + 1 < words; word += 2) {
-    PutWordAvx512(even, word, seeds, ways, centres);
-    PutWordAvx512(odd, word + 1, seeds, ways, centres);
-    for (int k = 0; k < 4; ++k) {
-      even[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], pairMultiplier), pairIncrement);
-      odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(odd[k], pairMultiplier), pairIncrement);
-    }
-  }
-  if (word < words) PutWordAvx512(even, word, seeds, ways, centres);
-}
-#pragma GCC diagnostic pop
-#endif
-
-}  // namespace
-
-void DrawAhead::Reset(std::uint32_t seed) {
-  seeds_[0] = seed;
-  FillFrom(1);
-}
-
-int DrawAhead::Refill(int consumed) {
-  // Whole words of centre bits move with their seeds.
-  const int from = consumed & ~63;
-  ContinueFrom(*this, from);
-  return consumed - from;
-}
-
-void DrawAhead::ContinueFrom(const DrawAhead& before, int from) {
-  assert(from % 64 == 0 && from >= 0 && from < kCapacity);
-  const int kept = kCapacity - from;
-  std::memmove(seeds_, before.seeds_ + from, sizeof(std::uint32_t) * kept);
-  std::memmove(centres_, before.centres_ + from / 64, sizeof(std::uint64_t) * (kept / 64));
-  std::memmove(ways_, before.ways_ + from, kept);
-  FillFrom(kept);
+// The 64 seeds of a word from its first.
+void LanesOf(std::uint32_t seed, std::uint32_t* lanes) {
+  for (int j = 0; j < kLanes; ++j) lanes[j] = kLaneOffsets[j](seed);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__) && \
@@ -147,54 +59,166 @@ void DrawAhead::ContinueFrom(const DrawAhead& before, int from) {
 // ThreadSanitizer's runtime is there to serve it.
 __attribute__((target_clones("avx2", "default")))
 #endif
-void DrawAhead::FillFrom(int known) {
-  if (known >= kCapacity) return;  // a refill that kept everything
-#if KESTRAVA_AVX2
-  const bool avx2 = vectors_ != Vectors::Baseline && __builtin_cpu_supports("avx2");
-#endif
-  // The ways of a group of 32 seeds and, at a word's end, its centre bits.
-  const auto ways = [&](int j) {
-#if KESTRAVA_AVX2
-    if (avx2) {
-      WaysAvx2(seeds_ + j, ways_ + j);
-    } else
-#endif
-    {
-      WaysScalar(seeds_ + j, ways_ + j);
+void FillWordsScalar(const Words& to, std::uint32_t* lanes) {
+  for (int word = to.first; word < kWords; ++word) {
+    to.wordSeeds[word] = lanes[0];
+    std::uint16_t* const contests = to.contests + 64 * word;
+    std::uint8_t* const ways = to.ways + 64 * word;
+    for (int j = 0; j < kLanes; ++j) {
+      const std::uint32_t draw = DrawAhead::Draw(lanes[j], DrawAhead::kContestRange);
+      contests[j] = static_cast<std::uint16_t>(draw);
+      ways[j] = DrawAhead::WayOf((draw * DrawAhead::kFortieth) >> 16);
     }
-    if (j % 64 == 32) centres_[j / 64] = CentreWord(ways_ + j - 32);
-  };
-  // The word of 64 positions that holds the first seed not known, from that seed on; its
-  // ways from the group of 32 that holds it (done whole: the known ways come out the same).
-  const int first = known & ~63;
-  for (int i = known; i < first + 64; ++i) {
-    seeds_[i] = i < kLanes ? seeds_[i - 1] * RandomSource::kMultiplier + RandomSource::kIncrement
-                           : seeds_[i - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
+    to.centres[word] = DrawAhead::CentreWord(ways);
+    for (int j = 0; j < kLanes; ++j) lanes[j] = kLaneStride(lanes[j]);
   }
-  if ((known & 63) < 32) ways(first);
-  ways(first + 32);
-  // Then a word at a time, its ways and centre bits made while its seeds are still in the
-  // nearest cache: the whole array of seeds is larger than it.
+}
+
 #if KESTRAVA_AVX2
-  if (avx2) {
-    const int word = first + 64;
+// The words from `to.first` on, each word's seeds from the word before's, in registers.
+__attribute__((target("avx2"))) void FillWordsAvx2(const Words& to, const std::uint32_t* first) {
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kLaneStride.multiplier));
+  const __m256i increment = _mm256_set1_epi32(static_cast<int>(kLaneStride.increment));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lanes[8];
+  for (int k = 0; k < 8; ++k)
+    lanes[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 8 * k));
+  for (int word = to.first; word < kWords; ++word) {
+    to.wordSeeds[word] = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(lanes[0]));
+    std::uint16_t* const contests = to.contests + 64 * word;
+    std::uint8_t* const ways = to.ways + 64 * word;
+    std::uint64_t centreBits = 0;
+    for (int half = 0; half < 2; ++half) {
+      __m256i draws[4];
+      for (int k = 0; k < 4; ++k) draws[k] = DrawAhead::ContestDrawsAvx2(lanes[4 * half + k]);
+      for (int pair = 0; pair < 2; ++pair) {
+        // The pack works within 128-bit halves; the permute puts the halves in order.
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(draws[2 * pair], draws[2 * pair + 1]), 0b11011000);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(contests + 32 * half + 16 * pair), packed);
+      }
+      const __m256i groupWays = DrawAhead::WaysOf32Avx2(draws);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways + 32 * half), groupWays);
+      const auto centre =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(groupWays, zero)));
+      centreBits |= std::uint64_t{centre} << (32 * half);
+    }
+    to.centres[word] = centreBits;
+    for (int k = 0; k < 8; ++k)
+      lanes[k] = _mm256_add_epi32(_mm256_mullo_epi32(lanes[k], multiplier), increment);
+  }
+}
+
+// The same with AVX-512: the 64 seeds of a word in four vectors, their contest draws in two and
+// their ways in one, and their centre bits a compare's mask. GCC 12's AVX-512 intrinsics fill
+// the lanes they leave unchanged from a variable initialised from itself, and then warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw"))) inline __m512i ContestDrawsAvx512(__m512i seeds) {
+  const __m512i range = _mm512_set1_epi32(static_cast<int>(DrawAhead::kContestRange));
+  const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(seeds, range), 32);
+  const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(seeds, 32), range);
+  return _mm512_mask_blend_epi32(0xAAAA, even, odd);
+}
+
+// Word `word`'s first seed from `lanes`, its contest draws, its ways and its centre bits.
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw"))) inline void PutWordAvx512(
+    const __m512i* lanes, int word, const Words& to) {
+  // The packs work within 128-bit quarters: quarter i holds four seeds of each vector, 4i to
+  // 4i + 3, one group of four per vector; the permutes put each vector's groups together.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m512i pairOrder = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i table = _mm512_broadcast_i32x4(DrawAhead::WayTable());
+  __m512i draws[4];
+  for (int k = 0; k < 4; ++k) draws[k] = ContestDrawsAvx512(lanes[k]);
+  to.wordSeeds[word] = static_cast<std::uint32_t>(_mm512_cvtsi512_si32(lanes[0]));
+  const __m512i low = _mm512_packs_epi32(draws[0], draws[1]);
+  const __m512i high = _mm512_packs_epi32(draws[2], draws[3]);
+  std::uint16_t* const contests = to.contests + 64 * word;
+  _mm512_storeu_si512(contests, _mm512_permutexvar_epi64(pairOrder, low));
+  _mm512_storeu_si512(contests + 32, _mm512_permutexvar_epi64(pairOrder, high));
+  // The directions are the contest draws / 40 (DrawAhead::WaysOf32Avx2).
+  const __m512i fortieth = _mm512_set1_epi16(DrawAhead::kFortieth);
+  const __m512i packed = _mm512_permutexvar_epi32(
+      order,
+      _mm512_packs_epi16(_mm512_mulhi_epu16(low, fortieth), _mm512_mulhi_epu16(high, fortieth)));
+  const __m512i wordWays = _mm512_shuffle_epi8(table, packed);
+  _mm512_storeu_si512(to.ways + 64 * word, wordWays);
+  to.centres[word] = _mm512_cmpeq_epi8_mask(wordWays, _mm512_setzero_si512());
+}
+
+__attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(const Words& to,
+                                                                 const std::uint32_t* first) {
+  const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(kLaneStride.multiplier));
+  const __m512i increment = _mm512_set1_epi32(static_cast<int>(kLaneStride.increment));
+  const __m512i pairMultiplier = _mm512_set1_epi32(static_cast<int>(kPairStride.multiplier));
+  const __m512i pairIncrement = _mm512_set1_epi32(static_cast<int>(kPairStride.increment));
+  // Two words at a time, each of them from the one two words before: the multiply's latency
+  // would otherwise set the pace, one word after the other.
+  __m512i even[4];
+  __m512i odd[4];
+  for (int k = 0; k < 4; ++k) {
+    even[k] = _mm512_loadu_si512(first + 16 * k);
+    odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], multiplier), increment);
+  }
+  int word = to.first;
+  for (; word + 1 < kWords; word += 2) {
+    PutWordAvx512(even, word, to);
+    PutWordAvx512(odd, word + 1, to);
+    for (int k = 0; k < 4; ++k) {
+      even[k] = _mm512_add_epi32(_mm512_mullo_epi32(even[k], pairMultiplier), pairIncrement);
+      odd[k] = _mm512_add_epi32(_mm512_mullo_epi32(odd[k], pairMultiplier), pairIncrement);
+    }
+  }
+  if (word < kWords) PutWordAvx512(even, word, to);
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+void DrawAhead::Reset(std::uint32_t seed) { FillFrom(0, seed); }
+
+std::uint32_t DrawAhead::SeedAt(int position) const {
+  assert(position >= 0 && position < kCapacity);
+  return kLaneOffsets[position & 63](wordSeeds_[position >> 6]);
+}
+
+int DrawAhead::Refill(int consumed) {
+  // Whole words move: their first seeds, contest draws, ways and centre bits.
+  const int from = consumed & ~63;
+  ContinueFrom(*this, from);
+  return consumed - from;
+}
+
+void DrawAhead::ContinueFrom(const DrawAhead& before, int from) {
+  assert(from % 64 == 0 && from >= 0 && from < kCapacity);
+  const int kept = kCapacity - from;
+  const int keptWords = kept / 64;
+  std::memmove(wordSeeds_, before.wordSeeds_ + from / 64, sizeof(std::uint32_t) * keptWords);
+  std::memmove(centres_, before.centres_ + from / 64, sizeof(std::uint64_t) * keptWords);
+  std::memmove(contests_, before.contests_ + from, sizeof(std::uint16_t) * kept);
+  std::memmove(ways_, before.ways_ + from, kept);
+  if (keptWords < kWords) FillFrom(keptWords, kLaneStride(wordSeeds_[keptWords - 1]));
+}
+
+void DrawAhead::FillFrom(int word, std::uint32_t seed) {
+  std::uint32_t lanes[kLanes];
+  LanesOf(seed, lanes);
+  const Words to{wordSeeds_, contests_, ways_, centres_, word};
+#if KESTRAVA_AVX2
+  if (vectors_ != Vectors::Baseline && __builtin_cpu_supports("avx2")) {
     if (vectors_ == Vectors::Widest && __builtin_cpu_supports("avx512f") &&
         __builtin_cpu_supports("avx512bw")) {
-      FillWordsAvx512(seeds_ + word, ways_ + word, centres_ + word / 64, (kCapacity - word) / 64);
+      FillWordsAvx512(to, lanes);
       return;
     }
-    FillWordsAvx2(seeds_ + word, ways_ + word, centres_ + word / 64, (kCapacity - word) / 64);
+    FillWordsAvx2(to, lanes);
     return;
   }
 #endif
-  for (int word = first + 64; word < kCapacity; word += 64) {
-    std::uint32_t* const seeds = seeds_ + word;
-    for (int k = 0; k < 64; ++k) {
-      seeds[k] = seeds[k - kLanes] * kLaneStride.multiplier + kLaneStride.increment;
-    }
-    ways(word);
-    ways(word + 32);
-  }
+  FillWordsScalar(to, lanes);
 }
 
 }  // namespace kestrava

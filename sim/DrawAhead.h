@@ -18,16 +18,19 @@ namespace kestrava {
 // map of the seed now) instead of one multiply waiting for the last. Random(n) needs only the
 // seed, so each draw is made from its seed with the n it needs.
 //
-// Positions count draws: Seeds()[0] is the seed after the last draw consumed, Seeds()[k]
-// the seed after k more draws. Beside the seeds, a byte a position names the direction its
-// seed draws as a neighbour bit, so that sixteen attempts are tried against a pixel's open
-// neighbours at once, and one bit a position says whether it draws the keypad's centre, so
-// that a walk over draws can skip centres without a branch each.
+// Positions count draws: SeedAt(0) is the seed after the last draw consumed, SeedAt(k) the
+// seed after k more draws. A byte a position names the direction its seed draws as a neighbour
+// bit, so that sixteen attempts are tried against a pixel's open neighbours at once, and one bit
+// a position says whether it draws the keypad's centre, so that a walk over draws can skip
+// centres without a branch each. Of the seeds themselves only what the draws need is kept: each
+// position's contest draw, and the first seed of each word of 64 positions, from which any other
+// is made when asked for.
 class DrawAhead {
  public:
   static constexpr int kCapacity = 32768;
   static constexpr int kAttemptLimit = 50;
-  static constexpr std::uint32_t kCentre = 4;  // Random(9) of the keypad's 5
+  static constexpr std::uint32_t kCentre = 4;          // Random(9) of the keypad's 5
+  static constexpr std::uint32_t kContestRange = 360;  // each side of a contest draws Random(360)
   // Pixels the sweep takes in one block, between looks at the draws left.
   static constexpr int kBlockPixels = ClassMap::kBlockCells;
   // Draws one sweep block may take, with a few read beyond: its pixels' two spread steps,
@@ -42,7 +45,9 @@ class DrawAhead {
 
   void Reset(std::uint32_t seed);
 
-  const std::uint32_t* Seeds() const { return seeds_; }
+  // The seed at `position`, up to kCapacity - 1: made from the first of its word when asked
+  // for, since a sweep asks only where it stops.
+  std::uint32_t SeedAt(int position) const;
 
   // Byte p is the direction that the seed at p draws as one bit of a blocked-neighbour byte
   // (1 << BlockedBit(Random(9))), 0 for the centre: ANDed with a pixel's open neighbours it
@@ -69,7 +74,10 @@ class DrawAhead {
     return bits >> (position & 7);
   }
 
-  // Keeps the seeds from the word of bits that holds position `consumed` on, moved to the
+  // Random(360) of the seed at each position, up to kCapacity - 1: the contest draws.
+  const std::uint16_t* Contests() const { return contests_; }
+
+  // Keeps the draws from the word of bits that holds position `consumed` on, moved to the
   // front, and computes the rest. Returns the new position of `consumed` (below 64).
   int Refill(int consumed);
   // Takes `before`'s positions from `from` (a multiple of 64) on as its first, and computes
@@ -109,34 +117,41 @@ class DrawAhead {
   // Where the processor has AVX2 (__builtin_cpu_supports).
   __attribute__((target("avx2"))) static void WaysAvx2(const std::uint32_t* seeds,
                                                        std::uint8_t* ways) {
-    __m256i s[4];
+    __m256i draws[4];
     for (int k = 0; k < 4; ++k)
-      s[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 8 * k));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), WaysOf32Avx2(s));
+      draws[k] =
+          ContestDrawsAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds + 8 * k)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ways), WaysOf32Avx2(draws));
   }
-  // The ways of the 32 seeds in four vectors, as 32 bytes in order.
+  // Random(360) of eight seeds, in their lanes: the high half of seed * 360, the even lanes' and
+  // the odd lanes' products taken apart and put back in lane order.
+  [[gnu::always_inline]] __attribute__((target("avx2"))) static inline __m256i ContestDrawsAvx2(
+      __m256i seeds) {
+    const __m256i range = _mm256_set1_epi32(static_cast<int>(kContestRange));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(seeds, range), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(seeds, 32), range);
+    return _mm256_blend_epi32(even, odd, 0b10101010);
+  }
+  // The ways of 32 seeds from their contest draws in four vectors, as 32 bytes in order. As
+  // 360 = 9 * 40, a seed's Random(9) is its Random(360) / 40, which for numbers below 360 is
+  // (n * 1639) >> 16.
   [[gnu::always_inline]] __attribute__((target("avx2"))) static inline __m256i WaysOf32Avx2(
-      const __m256i* seeds) {
-    const __m256i nine = _mm256_set1_epi32(9);
-    __m256i eight[4];
-    for (int k = 0; k < 4; ++k) {
-      // Random(9) is the high half of seed * 9: the even lanes' and the odd lanes' products
-      // taken apart, their high halves put back in lane order.
-      const __m256i s = seeds[k];
-      const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(s, nine), 32);
-      const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(s, 32), nine);
-      eight[k] = _mm256_blend_epi32(even, odd, 0b10101010);
-    }
+      const __m256i* contestDraws) {
+    const __m256i fortieth = _mm256_set1_epi16(kFortieth);
     // The packs work within 128-bit halves: the bytes come out in groups of four seeds
     // 0, 8, 16, 24, 4, 12, 20, 28, put in order by one permute.
-    const __m256i low = _mm256_packs_epi32(eight[0], eight[1]);
-    const __m256i high = _mm256_packs_epi32(eight[2], eight[3]);
+    const __m256i low =
+        _mm256_mulhi_epu16(_mm256_packs_epi32(contestDraws[0], contestDraws[1]), fortieth);
+    const __m256i high =
+        _mm256_mulhi_epu16(_mm256_packs_epi32(contestDraws[2], contestDraws[3]), fortieth);
     const __m256i directions = _mm256_permutevar8x32_epi32(
         _mm256_packs_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     const __m256i table = _mm256_broadcastsi128_si256(WayTable());
     return _mm256_shuffle_epi8(table, directions);
   }
 #endif
+  // A contest draw's direction draw: n / 40 as (n * kFortieth) >> 16, for n below 360.
+  static constexpr short kFortieth = 1639;
 
 #if defined(__SSE2__)
   // WayOf of 0 to 8 as sixteen bytes, for a byte shuffle that looks up sixteen at once.
@@ -174,12 +189,15 @@ class DrawAhead {
   }
 
  private:
+  static constexpr int kWords = kCapacity / 64;
   static_assert(kCapacity % 64 == 0);
 
-  void FillFrom(int known);
+  // Makes the words from `word` on, the first of them starting with `seed`.
+  void FillFrom(int word, std::uint32_t seed);
 
-  std::uint32_t seeds_[kCapacity];
-  std::uint64_t centres_[kCapacity / 64 + 1] = {};  // the last word stays 0: read past the end
+  std::uint32_t wordSeeds_[kWords];  // each word's first seed
+  std::uint16_t contests_[kCapacity];
+  std::uint64_t centres_[kWords + 1] = {};          // the last word stays 0: read past the end
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
   Vectors vectors_;
 };

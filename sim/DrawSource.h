@@ -32,7 +32,7 @@ class DrawsHere final : public DrawSource {
   const DrawAhead& Start(std::uint32_t seed, int& at) override {
     // A sweep that starts where the last one stopped goes on in its buffer: the draws after
     // that position are the ones this seed makes.
-    if (paused_ >= 0 && draws_.Seeds()[paused_] == seed) {
+    if (paused_ >= 0 && draws_.SeedAt(paused_) == seed) {
       at = paused_;
     } else {
       draws_.Reset(seed);

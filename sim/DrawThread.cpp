@@ -41,7 +41,7 @@ DrawThread::~DrawThread() { StopProducing(); }
 void DrawThread::Make(std::uint64_t n) { Buffer(n).ContinueFrom(Buffer(n - 1), kTakenFrom); }
 
 const DrawAhead& DrawThread::Start(std::uint32_t seed, int& at) {
-  if (parked_ >= 0 && Buffer(current_).Seeds()[parked_] == seed) {
+  if (parked_ >= 0 && Buffer(current_).SeedAt(parked_) == seed) {
     at = parked_;
     return Buffer(current_);
   }

@@ -14,7 +14,6 @@ namespace {
 namespace pc = pixel_class;
 
 constexpr int kAttemptLimit = DrawAhead::kAttemptLimit;
-constexpr std::uint32_t kContestRange = 360;
 constexpr std::uint32_t kCentre = DrawAhead::kCentre;
 
 // Where each neighbour lies relative to the cursor, indexed by its bit in a blocked-neighbour
@@ -109,10 +108,9 @@ inline bool AttackerWins(std::uint8_t held, std::uint8_t source, std::uint32_t a
 
 // The contest of a spread whose direction was drawn at position `direction`: the attacker's
 // draw and the defender's follow it.
-inline bool WinsContest(std::uint8_t held, std::uint8_t source, const std::uint32_t* seeds,
+inline bool WinsContest(std::uint8_t held, std::uint8_t source, const std::uint16_t* contests,
                         int direction) {
-  return AttackerWins(held, source, DrawAhead::Draw(seeds[direction + 1], kContestRange),
-                      DrawAhead::Draw(seeds[direction + 2], kContestRange));
+  return AttackerWins(held, source, contests[direction + 1], contests[direction + 2]);
 }
 
 // Up to fifty attempts for a neighbour that is not blocked, from draw position `at` (the
@@ -149,7 +147,7 @@ struct Stepped {
 // `count` spread steps of a faction pixel in any neighbourhood from draw position `at`.
 // Out of line: the coasts and the frontier with free land are the lesser part.
 [[gnu::noinline]] Stepped Spread(std::uint8_t* cell, std::uint8_t* pixel,
-                                 const SweepConstants& fixed, const std::uint32_t* seeds,
+                                 const SweepConstants& fixed, const std::uint16_t* contests,
                                  const std::uint8_t* ways, int at, std::uint8_t source, int count) {
   const unsigned open = OpenCells(cell, fixed);
   bool took = false;
@@ -162,7 +160,7 @@ struct Stepped {
       continue;
     }
     if (!pc::IsFree(held)) {
-      const bool won = WinsContest(held, source, seeds, at);
+      const bool won = WinsContest(held, source, contests, at);
       at += 2;
       if (!won) continue;
     }
@@ -213,14 +211,14 @@ inline ContestedStep AfterContestedStep(unsigned open, const std::uint8_t* ways,
 // taken here: at the coasts nearly all do, and then the contest's draws are only passed over.
 // At the first step that lands elsewhere, that step and the rest go through Spread.
 inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed,
-                            const std::uint32_t* seeds, const std::uint8_t* ways, int& at,
+                            const std::uint16_t* contests, const std::uint8_t* ways, int& at,
                             std::uint8_t source, int count) {
   const unsigned open = OpenCells(cell, fixed);
   do {
     const auto [after, way] = AfterContestedStep(open, ways, at);
     // A free cell chosen takes no contest draws: Spread takes that step again.
     if (way >= 0 && cell[fixed.n.cell[way]] != source) [[unlikely]] {
-      const Stepped stepped = Spread(cell, pixel, fixed, seeds, ways, at, source, count);
+      const Stepped stepped = Spread(cell, pixel, fixed, contests, ways, at, source, count);
       at = stepped.at;
       return stepped.wrote;
     }
@@ -401,13 +399,13 @@ inline void PrefetchForWrites(const std::uint8_t* row, std::size_t rowBytes, int
 
 // Draws made on another core come into this one's caches only as they are read, each line a
 // wait. So they are asked for a few blocks ahead of their use (a block takes about fifty
-// draws): a line of ways and the four lines of seeds that go with it.
-inline void PrefetchDraws(const std::uint32_t* seeds, const std::uint8_t* ways, int at) {
+// draws): a line of ways and the two lines of contest draws that go with it.
+inline void PrefetchDraws(const std::uint16_t* contests, const std::uint8_t* ways, int at) {
   constexpr int kAhead = 512;
   const int ahead = std::min(at + kAhead, DrawAhead::kCapacity - 64);
   __builtin_prefetch(ways + ahead);
-  const auto* const seedBytes = reinterpret_cast<const char*>(seeds + ahead);
-  for (int line = 0; line < 4; ++line) __builtin_prefetch(seedBytes + 64 * line);
+  __builtin_prefetch(contests + ahead);
+  __builtin_prefetch(contests + ahead + 32);
 }
 
 // One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
@@ -426,7 +424,7 @@ template <int kVectors, bool kSingleSteps>
   int startAt;
   const DrawAhead* draws = &source.Start(random.Seed(), startAt);
   int at = startAt;
-  const std::uint32_t* seeds = draws->Seeds();
+  const std::uint16_t* contests = draws->Contests();
   const std::uint8_t* ways = draws->Ways();
   // The draws of an interior run that reached its block's end are passed over only when the
   // next block has been looked at: where that block begins inside the same land, both runs are
@@ -439,7 +437,7 @@ template <int kVectors, bool kSingleSteps>
       int nextAt = at;
       draws = &source.Next(nextAt);
       at = nextAt;
-      seeds = draws->Seeds();
+      contests = draws->Contests();
       ways = draws->Ways();
     }
   };
@@ -475,7 +473,7 @@ template <int kVectors, bool kSingleSteps>
         }
         refillIfDue();
         if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
-        if (fixed.drawsFromAnotherCore) PrefetchDraws(seeds, ways, at);
+        if (fixed.drawsFromAnotherCore) PrefetchDraws(contests, ways, at);
         // Every cell a pixel writes lies next to it, so of the pixels still to come only the
         // next two can see it (and the next may have become a faction or the wanderer): their
         // masks are taken again.
@@ -536,13 +534,13 @@ template <int kVectors, bool kSingleSteps>
               }
               at = next - 1;
               // Whether the spread of the run's pixel i takes a cell, the colours as they stand.
-              const auto wins = [&](int i) {
+              const auto takes = [&](int i) {
                 const int q = directions[i];
                 if (q == kNoContest) [[unlikely]]
                   return false;
                 const std::uint8_t* const c = cell + i;
                 const int d = std::countr_zero(static_cast<unsigned>(ways[q]));
-                return WinsContest(c[fixed.n.cell[d]], *c, seeds, q);
+                return WinsContest(c[fixed.n.cell[d]], *c, contests, q);
               };
               // The pixels ringed by another colour first, with no branch on their outcome,
               // which is as good as random; then the winners in order, each write followed by
@@ -550,7 +548,7 @@ template <int kVectors, bool kSingleSteps>
               std::uint64_t won = 0;
               for (std::uint64_t check = contested; check != 0; check &= check - 1) {
                 const int i = std::countr_zero(check);
-                won |= std::uint64_t{wins(i)} << i;
+                won |= std::uint64_t{takes(i)} << i;
               }
               while (won != 0) {
                 const int i = std::countr_zero(won);
@@ -558,7 +556,7 @@ template <int kVectors, bool kSingleSteps>
                 const int d = std::countr_zero(static_cast<unsigned>(ways[directions[i]]));
                 Take(cell + i, pixels + 3 * (x + i), fixed, d, cell[i]);
                 for (int k = i + 1; k <= i + 2 && k < run; ++k)
-                  won = (won & ~(std::uint64_t{1} << k)) | std::uint64_t{wins(k)} << k;
+                  won = (won & ~(std::uint64_t{1} << k)) | std::uint64_t{takes(k)} << k;
                 if (i + 2 >= run) maskAfterWrite(pos + i);  // beyond the run
               }
               left = FromBit(left, pos + run);
@@ -589,7 +587,7 @@ template <int kVectors, bool kSingleSteps>
             do {
               const int d = PassCentres(*draws, at);
               if (d < 0) continue;
-              const bool won = WinsContest(cell[fixed.n.cell[d]], source, seeds, at + 1);
+              const bool won = WinsContest(cell[fixed.n.cell[d]], source, contests, at + 1);
               at += 3;
               if (won) {
                 Take(cell, pixels + 3 * x, fixed, d, source);
@@ -601,7 +599,7 @@ template <int kVectors, bool kSingleSteps>
             at = moved.at;
             wrote = moved.wrote;
           } else {
-            wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, seeds, ways, at, source,
+            wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, contests, ways, at, source,
                                     steps(source));
           }
           if (wrote) maskAfterWrite(pos);
@@ -610,8 +608,8 @@ template <int kVectors, bool kSingleSteps>
     }
   }
 
-  assert(pendingSpreads == 0);  // a row's last block never leaves a run pending
-  random.SetSeed(seeds[at]);    // the seed after the last draw consumed
+  assert(pendingSpreads == 0);        // a row's last block never leaves a run pending
+  random.SetSeed(draws->SeedAt(at));  // the seed after the last draw consumed
   source.Pause(at);
 }
 

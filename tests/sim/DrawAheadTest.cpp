@@ -21,18 +21,17 @@ std::uint8_t WayOfDirection(std::uint32_t d) {
 }
 
 // Every seed is the generator's after as many draws as its position says, every way byte is
-// the direction of the draw that led to its seed, and every centre bit a window reports is its
-// seed's.
+// the direction of the draw that led to its seed, every contest draw that draw's Random(360),
+// and every centre bit a window reports is its seed's.
 void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero) {
   RandomSource random(seedAtZero);
-  const std::uint32_t* const seeds = draws.Seeds();
+  std::vector<std::uint32_t> seeds;
+  for (int p = 0; p < DrawAhead::kCapacity; ++p, random.Random(9))
+    seeds.push_back(random.Seed());
   for (int p = 0; p < DrawAhead::kCapacity; ++p) {
-    ASSERT_EQ(seeds[p], random.Seed()) << "position " << p;
-    // The draw that moves the generator to the next position is the next position's way.
-    const std::uint32_t direction = random.Random(9);
-    if (p + 1 < DrawAhead::kCapacity) {
-      ASSERT_EQ(draws.Ways()[p + 1], WayOfDirection(direction)) << "position " << p + 1;
-    }
+    ASSERT_EQ(draws.SeedAt(p), seeds[p]) << "position " << p;
+    ASSERT_EQ(draws.Ways()[p], WayOfDirection(DrawAhead::Draw(seeds[p], 9))) << "position " << p;
+    ASSERT_EQ(draws.Contests()[p], DrawAhead::Draw(seeds[p], 360)) << "position " << p;
   }
   for (int p = DrawAhead::kCapacity; p < DrawAhead::kCapacity + DrawAhead::kWaysSlack; ++p) {
     ASSERT_EQ(draws.Ways()[p], 0) << "slack " << p;
@@ -48,7 +47,7 @@ void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero)
 
 // In the widest form this processor runs, in AVX2 at most, and in the form every x86-64
 // processor runs.
-TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
+TEST(DrawAhead, SeedsWaysContestDrawsAndCentreBitsFollowTheGeneratorThroughRefills) {
   using enum DrawAhead::Vectors;
   for (const DrawAhead::Vectors vectors : {Widest, UpToAvx2, Baseline}) {
     SCOPED_TRACE(vectors == Widest ? "widest vectors" : vectors == UpToAvx2 ? "AVX2" : "baseline");
@@ -59,11 +58,11 @@ TEST(DrawAhead, SeedsWaysAndCentreBitsFollowTheGeneratorThroughRefills) {
     // asks for one.
     for (const int consumed : {1, 63, 64, 65, 1000, DrawAhead::kRefillAt,
                                DrawAhead::kRefillAt + 101, DrawAhead::kCapacity - 1}) {
-      const std::uint32_t seed = draws->Seeds()[consumed];
+      const std::uint32_t seed = draws->SeedAt(consumed);
       const int at = draws->Refill(consumed);
       EXPECT_LT(at, 64) << "consumed " << consumed;
-      EXPECT_EQ(draws->Seeds()[at], seed) << "consumed " << consumed;
-      ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+      EXPECT_EQ(draws->SeedAt(at), seed) << "consumed " << consumed;
+      ExpectFollowsTheGenerator(*draws, draws->SeedAt(0));
     }
   }
 }
@@ -99,21 +98,21 @@ TEST(DrawSources, HandOverAtTheSameDrawAndStartFromTheSeedGiven) {
                      static_cast<int>(rng() % (DrawAhead::kCapacity - 1 - DrawAhead::kRefillAt));
       for (; at < to; ++at) random.Random(9);
       draws = &source->Next(at);
-      ASSERT_EQ(draws->Seeds()[at], random.Seed()) << "hand-over " << step;
-      if (step % 4 == 0) ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+      ASSERT_EQ(draws->SeedAt(at), random.Seed()) << "hand-over " << step;
+      if (step % 4 == 0) ExpectFollowsTheGenerator(*draws, draws->SeedAt(0));
       if (step % 3 == 0) {
         // A sweep ends and the next begins with the seed it left.
         for (int k = 0; k < 500; ++k, ++at) random.Random(9);
         source->Pause(at);
         draws = &source->Start(random.Seed(), at);
-        ASSERT_EQ(draws->Seeds()[at], random.Seed()) << "restart after hand-over " << step;
+        ASSERT_EQ(draws->SeedAt(at), random.Seed()) << "restart after hand-over " << step;
       }
       if (step == 2 * DrawThread::kBuffers) {
         source->Pause(at);
         random.SetSeed(0xDEADBEEFu);
         draws = &source->Start(random.Seed(), at);
-        ASSERT_EQ(draws->Seeds()[at], 0xDEADBEEFu);
-        ExpectFollowsTheGenerator(*draws, draws->Seeds()[0]);
+        ASSERT_EQ(draws->SeedAt(at), 0xDEADBEEFu);
+        ExpectFollowsTheGenerator(*draws, draws->SeedAt(0));
       }
       if (HasFatalFailure()) return;
     }
