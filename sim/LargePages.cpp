@@ -24,6 +24,7 @@ std::size_t WholeLargePages(std::size_t bytes) {
 void* AllocateLarge(std::size_t bytes) {
 #if KESTRAVA_LARGE_PAGES
   if (bytes >= kLargeFrom) {
+    if (bytes > static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();  // no room to round up
     const std::size_t size = WholeLargePages(bytes);
     // Mapped with room to start on a page boundary; the room is given back.
     void* const mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,

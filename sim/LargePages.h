@@ -5,10 +5,11 @@
 
 namespace kestrava {
 
-// Memory for the large buffers a run touches once from end to end (the raster, the class map):
-// on Linux in 2 MB pages where the kernel has them to give. On a virtual machine each 4 KB page
-// touched for the first time can cost 10 µs, so a 1 MB buffer costs as much as several
-// generations; a 2 MB page is one fault. Smaller requests, and other systems, get plain memory.
+// Memory for the large buffers a run touches from end to end (the raster, the class map, a map
+// file's bytes): on Linux in 2 MB pages where the kernel has them to give. On a virtual machine
+// each 4 KB page touched for the first time can cost 10 µs, so a 1 MB buffer costs as much as
+// several generations; a 2 MB page is one fault. Smaller requests, and other systems, get plain
+// memory.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 

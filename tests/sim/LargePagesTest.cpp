@@ -80,6 +80,13 @@ TEST(LargePages, BuffersGrowCopyAndMoveLikeAnyOther) {
   bytes.shrink_to_fit();  // from large memory to small
   EXPECT_EQ(bytes[9], 63);
 
+  // A request too large to round up to whole pages is refused, not wrapped round. (Where
+  // operator new serves it, AddressSanitizer would stop the program instead.)
+  if (kLargePagesHere) {
+    LargePageAllocator<std::uint8_t> allocator;
+    EXPECT_THROW((void)allocator.allocate(static_cast<std::size_t>(-1) - 4096), std::bad_alloc);
+  }
+
   Raster map(640, 512, Rgb{9, 8, 7});
   map.SetPixel(639, 511, Rgb{1, 2, 3});
   Raster again = map;

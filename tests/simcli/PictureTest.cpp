@@ -121,7 +121,7 @@ TEST_F(SimCliTest, WithoutItsModuleOnlyTheChartsFail) {
           Path("built.bmp")});
   EXPECT_EQ(ReadMap(Path("end.bmp")), ReadMap(Path("built.bmp")));
 
-  for (const std::vector<std::string> chart :
+  for (const std::vector<std::string>& chart :
        {std::vector<std::string>{"--generations", "9", "--plot", Path("census.png"), "--out",
                                  Path("out.bmp")},
         std::vector<std::string>{"--seeds", "1-2", "--generations", "3", "--plot",
