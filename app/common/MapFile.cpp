@@ -180,8 +180,4 @@ Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source)
   }
 }
 
-std::vector<std::uint8_t> EncodeRaster(const Raster& raster, ImageFormat format, PngEffort effort) {
-  return format == ImageFormat::Png ? WritePng(raster, effort) : WriteBmp(raster);
-}
-
 }  // namespace kestrava

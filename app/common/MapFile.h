@@ -31,7 +31,4 @@ Raster LoadMapFile(const std::string& path);
 // The same for bytes already in memory; `source` names them in messages.
 Raster DecodeMap(std::span<const std::uint8_t> bytes, const std::string& source);
 
-std::vector<std::uint8_t> EncodeRaster(const Raster& raster, ImageFormat format,
-                                       PngEffort effort = PngEffort::Small);
-
 }  // namespace kestrava
