@@ -99,7 +99,7 @@ class ClassMap {
   // Bytes readable after the last row, so wide scans may run past a row's end.
   static constexpr std::size_t kTailSlack = 64;
   // The sweep takes a row's cells in blocks of this many.
-  static constexpr int kBlockCells = 32;
+  static constexpr int kBlockCells = 64;
 
   void Build(const Raster& raster);
   // Whether the map was built for a raster of this size.

@@ -369,19 +369,24 @@ constexpr int kMostPendingSpreads = 2 * DrawAhead::kBlockPixels;
 static_assert(kMostPendingSpreads * (kAttemptLimit + 2) <= DrawAhead::kMostPerBlock);
 
 // The bits of a block's mask from bit `first` (up to kBlockCells) on.
-inline unsigned FromBit(unsigned bits, int first) {
-  return static_cast<unsigned>(bits & (~std::uint64_t{0} << first));
+inline std::uint64_t FromBit(std::uint64_t bits, int first) {
+  static_assert(ClassMap::kBlockCells == 64);
+  return first < 64 ? bits & (~std::uint64_t{0} << first) : 0;
 }
 
+// The bits 0 to `count` - 1, for a count from 1 to 64.
+inline std::uint64_t LowBits(int count) { return ~std::uint64_t{0} >> (64 - count); }
+
 // The masks of the kBlockPixels cells from `cells` on, of which `left` lie before the row's
-// end: one look of thirty-two with AVX2, else two of sixteen.
+// end: one look of sixty-four with AVX-512, two of thirty-two with AVX2, else four of sixteen.
 template <int kVectors>
-inline NeighbourMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
-  static_assert(DrawAhead::kBlockPixels == 32);
+inline BlockMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  static_assert(DrawAhead::kBlockPixels == 64);
 #if KESTRAVA_AVX2
-  if constexpr (kVectors >= 1) return MasksAt32Avx2(cells, stride, left);
+  if constexpr (kVectors == 2) return MasksAt64Avx512(cells, stride, left);
+  if constexpr (kVectors == 1) return MasksAt64Avx2(cells, stride, left);
 #endif
-  return TwoLooks(MasksAt, cells, stride, left);
+  return MasksAt64(cells, stride, left);
 }
 
 // The raster is written only where a contest is won, too seldom and too scattered for the
@@ -452,9 +457,9 @@ template <int kVectors, bool kSingleSteps>
     for (int word = 0; word < classes.BlockWords(); ++word) {
       for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
-        NeighbourMasks masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
+        BlockMasks masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
         if (masks.sources == 0) continue;
-        unsigned left = masks.sources;
+        std::uint64_t left = masks.sources;
         if (pendingSpreads != 0) {
           if ((masks.interior & 1u) != 0) {
             // The pixel before this one is interior, so this one is of the same faction.
@@ -478,12 +483,14 @@ template <int kVectors, bool kSingleSteps>
         // next two can see it (and the next may have become a faction or the wanderer): their
         // masks are taken again.
         const auto maskAfterWrite = [&](int writer) {
+          const int shift = writer + 1;
+          // Both in the next block, which is still to be looked at.
+          if (shift == ClassMap::kBlockCells) return;
           const int x = block + writer;
           const NeighbourMasks fresh = MasksAt(cells + x + 1, stride, std::min(2, width - x - 1));
-          const int shift = writer + 1;
-          const auto redo = static_cast<unsigned>(std::uint64_t{3} << shift);
-          const auto again = [&](unsigned old, unsigned now) {
-            return (old & ~redo) | static_cast<unsigned>(std::uint64_t{now} << shift);
+          const std::uint64_t redo = std::uint64_t{3} << shift;
+          const auto again = [&](std::uint64_t old, unsigned now) {
+            return (old & ~redo) | std::uint64_t{now} << shift;
           };
           left = again(left, fresh.sources);
           masks.interior = again(masks.interior, fresh.interior);
@@ -494,10 +501,10 @@ template <int kVectors, bool kSingleSteps>
           const int x = block + pos;
           std::uint8_t* const cell = cells + x;
           const std::uint8_t source = *cell;
-          const unsigned bit = 1u << pos;
+          const std::uint64_t bit = std::uint64_t{1} << pos;
           if (kSingleSteps && (masks.ringed & bit) != 0) {
             const int run = std::countr_one(masks.ringed >> pos);
-            const std::uint64_t inRun = (std::uint64_t{1} << run) - 1;
+            const std::uint64_t inRun = LowBits(run);
             const std::uint64_t contested = ((masks.ringed & ~masks.interior) >> pos) & inRun;
             if (contested != 0) {
               // Pixels whose neighbours are all contested, some by another colour. Their
@@ -632,7 +639,7 @@ template <int kVectors>
 }
 
 #if KESTRAVA_AVX2
-// The same sweep built for AVX2, so that a block's masks are one look of thirty-two cells, and
+// The same sweep built for AVX2, so that a block's masks are two looks of thirty-two cells, and
 // for BMI1 and BMI2, which processors with AVX2 have beside it (both are checked): shifts by a
 // register that leave the flags alone, a count of trailing zeros defined at zero.
 __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map, ClassMap& classes,
@@ -642,7 +649,8 @@ __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map
   SweepRowsFor<1>(map, classes, source, fixed, random);
 }
 
-// And with AVX-512 beside them, which GCC then uses all through the loop: a little faster again.
+// And with AVX-512 beside them: a block's masks in one look, and GCC uses it all through the
+// loop.
 __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl"), flatten)) void SweepRowsAvx512(
     Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
     RandomSource& random) {

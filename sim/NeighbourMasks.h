@@ -92,26 +92,9 @@ inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stri
 }
 #endif
 
-// The masks of thirty-two cells, bit i the i-th, from `cells` on: two looks of sixteen, and
-// (where the processor has AVX2) one look of thirty-two. Each reads up to thirty-three cells on.
+// The masks of thirty-two cells, bit i the i-th, from `cells` on, where the processor has AVX2.
+// It reads up to thirty-three cells on.
 inline unsigned InRow32(int left) { return left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1; }
-
-// Two looks of sixteen, `look` the form of one.
-template <typename Look>
-NeighbourMasks TwoLooks(Look look, const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
-  NeighbourMasks m = look(cells, stride, left);
-  if (left > 16) {
-    const NeighbourMasks far = look(cells + 16, stride, left - 16);
-    m.sources |= far.sources << 16;
-    m.interior |= far.interior << 16;
-    m.ringed |= far.ringed << 16;
-  }
-  return m;
-}
-
-inline NeighbourMasks MasksAt32Scalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
-  return TwoLooks(MasksAtScalar, cells, stride, left);
-}
 
 #if KESTRAVA_AVX2
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i Load32(
@@ -160,5 +143,88 @@ inline NeighbourMasks MasksAt(const std::uint8_t* cells, std::ptrdiff_t stride, 
   return MasksAtScalar(cells, stride, left);
 #endif
 }
+
+// The same three masks for the sixty-four cells of a sweep block, bit i the i-th. Each form
+// reads up to sixty-five cells on from `cells` in the rows above and below and its own.
+struct BlockMasks {
+  std::uint64_t sources;
+  std::uint64_t interior;
+  std::uint64_t ringed;
+
+  friend bool operator==(const BlockMasks&, const BlockMasks&) = default;
+};
+
+inline std::uint64_t InRow64(int left) {
+  return left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+}
+
+// Looks of sixteen cells, `look` the form of one, until the row ends.
+template <typename Look>
+BlockMasks LooksOf16(Look look, const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  BlockMasks m{0, 0, 0};
+  for (int k = 0; k < 64 && k < left; k += 16) {
+    const NeighbourMasks part = look(cells + k, stride, left - k);
+    m.sources |= std::uint64_t{part.sources} << k;
+    m.interior |= std::uint64_t{part.interior} << k;
+    m.ringed |= std::uint64_t{part.ringed} << k;
+  }
+  return m;
+}
+
+inline BlockMasks MasksAt64Scalar(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  return LooksOf16(MasksAtScalar, cells, stride, left);
+}
+
+inline BlockMasks MasksAt64(const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  return LooksOf16(MasksAt, cells, stride, left);
+}
+
+#if KESTRAVA_AVX2
+__attribute__((target("avx2"))) inline BlockMasks MasksAt64Avx2(const std::uint8_t* cells,
+                                                                std::ptrdiff_t stride, int left) {
+  const NeighbourMasks near = MasksAt32Avx2(cells, stride, left);
+  const NeighbourMasks far =
+      left > 32 ? MasksAt32Avx2(cells + 32, stride, left - 32) : NeighbourMasks{0, 0, 0};
+  return {near.sources | std::uint64_t{far.sources} << 32,
+          near.interior | std::uint64_t{far.interior} << 32,
+          near.ringed | std::uint64_t{far.ringed} << 32};
+}
+
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512bw"))) inline __m512i Load64(
+    const std::uint8_t* p) {
+  return _mm512_loadu_si512(p);
+}
+
+// One look of sixty-four, where the processor has AVX-512 with byte operations
+// (__builtin_cpu_supports); the caller must be built for it too. The compares give their bits
+// directly.
+__attribute__((target("avx512f,avx512bw"))) inline BlockMasks MasksAt64Avx512(
+    const std::uint8_t* cells, std::ptrdiff_t stride, int left) {
+  const std::uint64_t inRow = InRow64(left);
+  const __m512i centre = Load64(cells);
+  const std::uint64_t faction =
+      _mm512_cmple_epu8_mask(_mm512_sub_epi8(centre, _mm512_set1_epi8(1)), _mm512_set1_epi8(19));
+  const std::uint64_t wanderer =
+      _mm512_cmpeq_epi8_mask(centre, _mm512_set1_epi8(pixel_class::kWanderer));
+  const std::uint64_t sources = (faction | wanderer) & inRow;
+  if (sources == 0) return {0, 0, 0};
+  const std::uint8_t* const above = cells - stride;
+  const std::uint8_t* const below = cells + stride;
+  const __m512i a0 = Load64(above - 1), a1 = Load64(above), a2 = Load64(above + 1);
+  const __m512i m0 = Load64(cells - 1), m2 = Load64(cells + 1);
+  const __m512i b0 = Load64(below - 1), b1 = Load64(below), b2 = Load64(below + 1);
+  const __m512i least =
+      _mm512_min_epu8(_mm512_min_epu8(_mm512_min_epu8(a0, a1), _mm512_min_epu8(a2, m0)),
+                      _mm512_min_epu8(_mm512_min_epu8(m2, b0), _mm512_min_epu8(b1, b2)));
+  const __m512i most =
+      _mm512_max_epu8(_mm512_max_epu8(_mm512_max_epu8(a0, a1), _mm512_max_epu8(a2, m0)),
+                      _mm512_max_epu8(_mm512_max_epu8(m2, b0), _mm512_max_epu8(b1, b2)));
+  const std::uint64_t same =
+      _mm512_cmpeq_epi8_mask(least, centre) & _mm512_cmpeq_epi8_mask(most, centre);
+  const std::uint64_t contested =
+      _mm512_cmple_epu8_mask(most, _mm512_set1_epi8(pixel_class::kSkip));
+  return {sources, faction & same & inRow, faction & contested & inRow};
+}
+#endif
 
 }  // namespace kestrava

@@ -19,17 +19,20 @@ struct OpenBlocksCase {
 
 TEST(ClassMap, OpenBlocksAreThoseWithACellThatIsNotSeaOrMountain) {
   const Rgb faction = kFactions[0].colour;
+  constexpr int kBlock = ClassMap::kBlockCells;
+  constexpr int kShortLast = 2 * kBlock + 6;   // three blocks, the last of six cells
+  constexpr int kTwoWords = 66 * kBlock - 12;  // 66 blocks
   const OpenBlocksCase cases[] = {
-      {"all sea", 70, {}, kSea, {0}},
-      {"mountain is fixed too", 70, {3, 40}, kMountain, {0}},
-      {"free land at a block's last cell", 70, {31}, kOpenLand, {0b1}},
-      {"and at the next block's first", 70, {32}, kOpenLand, {0b10}},
-      {"a faction in the short last block", 70, {69}, faction, {0b100}},
-      {"the wanderer, which moves", 70, {45}, kWanderer, {0b10}},
-      {"a colour outside the legend", 70, {0}, Rgb{1, 2, 3}, {0b1}},
-      {"the skip colour", 70, {64}, kSkip, {0b100}},
-      {"past 64 blocks a second word", 2100, {5, 2090}, kRoute, {0b1, 0b10}},
-      {"the first block of the second word", 2100, {2048}, faction, {0, 0b1}},
+      {"all sea", kShortLast, {}, kSea, {0}},
+      {"mountain is fixed too", kShortLast, {3, kBlock + 8}, kMountain, {0}},
+      {"free land at a block's last cell", kShortLast, {kBlock - 1}, kOpenLand, {0b1}},
+      {"and at the next block's first", kShortLast, {kBlock}, kOpenLand, {0b10}},
+      {"a faction in the short last block", kShortLast, {kShortLast - 1}, faction, {0b100}},
+      {"the wanderer, which moves", kShortLast, {kBlock + 13}, kWanderer, {0b10}},
+      {"a colour outside the legend", kShortLast, {0}, Rgb{1, 2, 3}, {0b1}},
+      {"the skip colour", kShortLast, {2 * kBlock}, kSkip, {0b100}},
+      {"past 64 blocks a second word", kTwoWords, {5, 65 * kBlock + 10}, kRoute, {0b1, 0b10}},
+      {"the first block of the second word", kTwoWords, {64 * kBlock}, faction, {0, 0b1}},
   };
   for (const OpenBlocksCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // The vector form of the neighbour masks against the one that looks at a cell at a time.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -48,27 +49,44 @@ TEST(NeighbourMasks, VectorAndScalarFormsAgreeEverywhere) {
 #endif
 }
 
-TEST(NeighbourMasks, ThirtyTwoAtOnceAgreeWithTwoLooksOfSixteen) {
-#if !KESTRAVA_AVX2
-  GTEST_SKIP() << "built without the AVX2 form";
-#else
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+// The forms that take a sweep block of sixty-four cells at once, each against four scalar looks.
+TEST(NeighbourMasks, BlockFormsAgreeWithLooksOfSixteen) {
+  struct Form {
+    const char* name;
+    BlockMasks (*masks)(const std::uint8_t*, std::ptrdiff_t, int);
+    bool here;  // built, and the processor has what it needs
+  };
+  const Form forms[] = {
+    {"looks of sixteen", MasksAt64, true},
+#if KESTRAVA_AVX2
+    {"AVX2", MasksAt64Avx2, __builtin_cpu_supports("avx2") != 0},
+    {"AVX-512", MasksAt64Avx512,
+     __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0},
+#endif
+  };
   std::mt19937 rng(5);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int stride = 34 + static_cast<int>(rng() % 60);
-    const int rows = 3 + static_cast<int>(rng() % 4);
+  for (int trial = 0; trial < 100; ++trial) {
+    const int stride = 66 + static_cast<int>(rng() % 60);
+    const int rows = 3 + static_cast<int>(rng() % 3);
     const std::vector<std::uint8_t> cells = ClassRows(stride, rows, rng);
     for (int y = 1; y < rows - 1; ++y) {
-      for (int x = 1; x + 32 <= stride + 1; ++x) {
-        for (const int left : {0, 1, 15, 16, 17, 31, 32, 33}) {
+      for (int x = 1; x + 64 <= stride + 1; ++x) {
+        for (const int left : {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65}) {
           const std::uint8_t* at = cells.data() + static_cast<std::size_t>(y) * stride + x;
-          ASSERT_EQ(MasksAt32Scalar(at, stride, left), MasksAt32Avx2(at, stride, left))
-              << "trial " << trial << ", cell " << x << ", row " << y << ", left " << left;
+          const BlockMasks expected = MasksAt64Scalar(at, stride, left);
+          for (const Form& form : forms) {
+            if (!form.here) continue;
+            ASSERT_EQ(expected, form.masks(at, stride, left))
+                << form.name << ": trial " << trial << ", cell " << x << ", row " << y << ", left "
+                << left;
+          }
         }
       }
     }
   }
-#endif
+  for (const Form& form : forms) {
+    if (!form.here) std::printf("not checked on this processor: %s\n", form.name);
+  }
 }
 
 TEST(NeighbourMasks, MarksInteriorAndRingedFactionsOnly) {

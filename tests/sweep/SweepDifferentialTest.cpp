@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassMap.h"
 #include "FastSweep.h"
 #include "Legend.h"
 #include "Sweep.h"
@@ -177,6 +178,8 @@ void ExpectSameRun(const Raster& map, std::uint32_t seed, const Switches& switch
   }
 }
 
+constexpr int kBlock = ClassMap::kBlockCells;  // the fast sweep takes rows in blocks of this many
+
 const MapCase kCases[] = {
     {"framed speckled", 37, 23, true, Terrain::Speckled, 3, 300},
     {"frameless speckled", 29, 31, false, Terrain::Speckled, 4, 300},
@@ -185,8 +188,9 @@ const MapCase kCases[] = {
     {"framed crowded", 64, 40, true, Terrain::Crowded, 2, 300},
     {"frameless crowded", 45, 33, false, Terrain::Crowded, 5, 300},
     {"wide and flat", 301, 3, false, Terrain::Speckled, 2, 300},
-    {"wider than 64 blocks", 2300, 6, true, Terrain::Blobs, 2, 150},
-    {"a block and seventeen", 49, 20, false, Terrain::Crowded, 1, 300},
+    {"wider than 64 blocks", 64 * kBlock + 108, 6, true, Terrain::Blobs, 2, 150},
+    {"a block and seventeen", kBlock + 17, 20, false, Terrain::Crowded, 1, 300},
+    {"two blocks and one", 2 * kBlock + 1, 9, true, Terrain::Crowded, 1, 300},
     {"one column", 1, 40, false, Terrain::Speckled, 2, 300},
     {"two columns", 2, 25, false, Terrain::Crowded, 1, 300},
     {"one row", 50, 1, false, Terrain::Speckled, 1, 20},
