@@ -454,10 +454,35 @@ template <int kVectors, bool kSingleSteps>
     const std::uint8_t* const writtenLater = y + 2 < height ? map.Row(y + 2) : nullptr;
     // Only blocks with a cell that is not sea or mountain can hold a pixel that spreads.
     const std::uint64_t* const open = classes.OpenBlocks(y);
+    // The next block's masks are taken while this block's pixels are visited, so that their
+    // loads need not be waited for. Only a write by one of this block's last two pixels can
+    // change them, and then only for that block's first two pixels: `nextSeen` says so.
+    BlockMasks next{};
+    int nextBlock = -1;
+    bool nextSeen = false;
     for (int word = 0; word < classes.BlockWords(); ++word) {
       for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
         const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
-        BlockMasks masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
+        BlockMasks masks;
+        if (block == nextBlock) {
+          masks = next;
+          if (nextSeen) {
+            const NeighbourMasks fresh = MasksAt(cells + block, stride, std::min(2, width - block));
+            masks.sources = (masks.sources & ~std::uint64_t{3}) | fresh.sources;
+            masks.interior = (masks.interior & ~std::uint64_t{3}) | fresh.interior;
+            masks.ringed = (masks.ringed & ~std::uint64_t{3}) | fresh.ringed;
+            nextSeen = false;
+          }
+        } else {
+          masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
+        }
+        std::uint64_t rest = blocks & (blocks - 1);
+        int restWord = word;
+        while (rest == 0 && ++restWord < classes.BlockWords()) rest = open[restWord];
+        nextBlock =
+            rest != 0 ? (64 * restWord + std::countr_zero(rest)) * ClassMap::kBlockCells : -1;
+        if (nextBlock >= 0)
+          next = BlockMasksAt<kVectors>(cells + nextBlock, stride, width - nextBlock);
         if (masks.sources == 0) continue;
         std::uint64_t left = masks.sources;
         if (pendingSpreads != 0) {
@@ -484,7 +509,9 @@ template <int kVectors, bool kSingleSteps>
         // masks are taken again.
         const auto maskAfterWrite = [&](int writer) {
           const int shift = writer + 1;
-          // Both in the next block, which is still to be looked at.
+          // The next block's first two pixels may see the write too.
+          if (shift + 2 > ClassMap::kBlockCells && block + ClassMap::kBlockCells == nextBlock)
+            nextSeen = true;
           if (shift == ClassMap::kBlockCells) return;
           const int x = block + writer;
           const NeighbourMasks fresh = MasksAt(cells + x + 1, stride, std::min(2, width - x - 1));
