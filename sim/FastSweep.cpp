@@ -394,11 +394,12 @@ inline BlockMasks BlockMasksAt(const std::uint8_t* cells, std::ptrdiff_t stride,
 // it. So the lines of a block's columns in a raster row (`row`, `rowBytes` long), which the pixels
 // of the row before it are the first to write, are asked for while the sweep is two rows above.
 inline void PrefetchForWrites(const std::uint8_t* row, std::size_t rowBytes, int block) {
-  // A block's 96 bytes lie on two or three lines.
+  // A block's 192 bytes lie on three or four lines.
   const std::size_t first = 3 * static_cast<std::size_t>(block);
   const std::size_t last = std::min(first + 3 * ClassMap::kBlockCells, rowBytes) - 1;
   __builtin_prefetch(row + first, 1, 3);
   __builtin_prefetch(row + std::min(first + 64, last), 1, 3);
+  __builtin_prefetch(row + std::min(first + 128, last), 1, 3);
   __builtin_prefetch(row + last, 1, 3);
 }
 
