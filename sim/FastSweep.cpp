@@ -374,6 +374,11 @@ inline std::uint64_t FromBit(std::uint64_t bits, int first) {
   return first < 64 ? bits & (~std::uint64_t{0} << first) : 0;
 }
 
+// `bits` with bits `at` and `at` + 1 (up to 63) replaced by `fresh`, a look of two cells.
+inline std::uint64_t WithTwoAt(std::uint64_t bits, unsigned fresh, int at) {
+  return (bits & ~(std::uint64_t{3} << at)) | std::uint64_t{fresh} << at;
+}
+
 // The bits 0 to `count` - 1, for a count from 1 to 64.
 inline std::uint64_t LowBits(int count) { return ~std::uint64_t{0} >> (64 - count); }
 
@@ -469,9 +474,9 @@ template <int kVectors, bool kSingleSteps>
           masks = next;
           if (nextSeen) {
             const NeighbourMasks fresh = MasksAt(cells + block, stride, std::min(2, width - block));
-            masks.sources = (masks.sources & ~std::uint64_t{3}) | fresh.sources;
-            masks.interior = (masks.interior & ~std::uint64_t{3}) | fresh.interior;
-            masks.ringed = (masks.ringed & ~std::uint64_t{3}) | fresh.ringed;
+            masks.sources = WithTwoAt(masks.sources, fresh.sources, 0);
+            masks.interior = WithTwoAt(masks.interior, fresh.interior, 0);
+            masks.ringed = WithTwoAt(masks.ringed, fresh.ringed, 0);
             nextSeen = false;
           }
         } else {
@@ -516,13 +521,9 @@ template <int kVectors, bool kSingleSteps>
           if (shift == ClassMap::kBlockCells) return;
           const int x = block + writer;
           const NeighbourMasks fresh = MasksAt(cells + x + 1, stride, std::min(2, width - x - 1));
-          const std::uint64_t redo = std::uint64_t{3} << shift;
-          const auto again = [&](std::uint64_t old, unsigned now) {
-            return (old & ~redo) | std::uint64_t{now} << shift;
-          };
-          left = again(left, fresh.sources);
-          masks.interior = again(masks.interior, fresh.interior);
-          masks.ringed = again(masks.ringed, fresh.ringed);
+          left = WithTwoAt(left, fresh.sources, shift);
+          masks.interior = WithTwoAt(masks.interior, fresh.interior, shift);
+          masks.ringed = WithTwoAt(masks.ringed, fresh.ringed, shift);
         };
         while (left != 0) {
           const int pos = std::countr_zero(left);
