@@ -25,11 +25,25 @@ RunState World::State() const {
   return RunState{random_.Seed(), generation_, censusPhase_, switches_};
 }
 
-void World::Replace(Raster map, const RunState& state) {
+void World::Replace(const Raster& map, const RunState& state) {
+  CheckState(state);
+  map_ = map;
+  Replaced(state);
+}
+
+void World::Replace(Raster&& map, const RunState& state) {
+  CheckState(state);
+  map_ = std::move(map);
+  Replaced(state);
+}
+
+void World::CheckState(const RunState& state) {
   if (state.censusPhase < 0 || state.censusPhase >= kCensusPeriod)
     throw std::invalid_argument("census phase " + std::to_string(state.censusPhase) +
                                 " is outside 0 to " + std::to_string(kCensusPeriod - 1));
-  map_ = std::move(map);
+}
+
+void World::Replaced(const RunState& state) {
   sweeper_->RasterChanged();
   random_.SetSeed(state.generator);
   generation_ = state.generation;

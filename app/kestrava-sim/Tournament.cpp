@@ -27,21 +27,20 @@ struct Mailbox {
 
 }  // namespace
 
-std::optional<WorldRow> PlayWorld(const Raster& start, Raster& world, Sweeper& sweeper,
-                                  std::uint32_t seed, std::int64_t generations,
-                                  const Switches& switches, const StopRequest& stop,
+std::optional<WorldRow> PlayWorld(const Raster& start, World& world, std::uint32_t seed,
+                                  std::int64_t generations, const Switches& switches,
+                                  const StopRequest& stop,
                                   std::atomic<std::int64_t>& generationsDone) {
-  world = start;
-  sweeper.RasterChanged();
-  RandomSource random(seed);
-  WorldRow row;
-  row.seed = seed;
+  world.Replace(start, RunState{seed, 0, 0, switches});
   for (std::int64_t g = 1; g <= generations; ++g) {
     if (stop && stop()) return std::nullopt;
-    row.census = sweeper.Sweep(world, random, switches);
+    world.Step();
     generationsDone.fetch_add(1, std::memory_order_relaxed);
   }
-  row.finalSeed = random.Seed();
+  WorldRow row;
+  row.seed = seed;
+  row.census = world.LatestCensus();
+  row.finalSeed = world.Generator().Seed();
   return row;
 }
 
@@ -64,15 +63,14 @@ TournamentOutcome RunTournament(const Raster& start, const TournamentSettings& s
 
   auto work = [&] {
     try {
-      Raster world;
-      const std::unique_ptr<Sweeper> sweeper = MakeSweeper(settings.sweep);
+      World world(settings.sweep);
       while (true) {
         if (stopWorld()) break;
         const std::uint64_t index = nextIndex.fetch_add(1);
         if (index >= count) break;
         const auto seed = static_cast<std::uint32_t>(settings.seeds.first + index);
-        auto row = PlayWorld(start, world, *sweeper, seed, settings.generations, settings.switches,
-                             stopWorld, generationsDone);
+        auto row = PlayWorld(start, world, seed, settings.generations, settings.switches, stopWorld,
+                             generationsDone);
         if (!row) break;
         std::lock_guard lock(mailbox.mutex);
         mailbox.finished.emplace(index, *row);

@@ -7,6 +7,7 @@
 
 #include "Raster.h"
 #include "Sweep.h"
+#include "World.h"
 
 namespace kestrava::simcli {
 
@@ -38,12 +39,12 @@ struct TournamentSettings {
 // Called often from the threads to ask whether to give up; must be cheap and thread-safe.
 using StopRequest = std::function<bool()>;
 
-// Plays one world from `start` into `world` with `sweeper`, both kept by one thread from world
-// to world. Returns nothing when `stop` asked to give up before the last generation. Adds one
-// to `generationsDone` after every generation, for progress.
-std::optional<WorldRow> PlayWorld(const Raster& start, Raster& world, Sweeper& sweeper,
-                                  std::uint32_t seed, std::int64_t generations,
-                                  const Switches& switches, const StopRequest& stop,
+// Plays one world from `start` in `world`, which one thread keeps from world to world. Returns
+// nothing when `stop` asked to give up before the last generation. Adds one to
+// `generationsDone` after every generation, for progress.
+std::optional<WorldRow> PlayWorld(const Raster& start, World& world, std::uint32_t seed,
+                                  std::int64_t generations, const Switches& switches,
+                                  const StopRequest& stop,
                                   std::atomic<std::int64_t>& generationsDone);
 
 struct TournamentProgress {

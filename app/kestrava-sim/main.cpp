@@ -27,6 +27,7 @@
 #include "Sweep.h"
 #include "TournamentCommand.h"
 #include "TournamentSummary.h"
+#include "World.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -91,12 +92,12 @@ int Run(const Options& options) {
   }
   CheckOutputNames(options);
   MapOrSave loaded = LoadMap(options);
-  Raster& map = loaded.map;
   // Every world of a tournament starts from the picture; its seeds and switches come from the
   // options.
-  if (options.seeds) return RunTournamentCommand(options, map, MapName(options), InterruptSignal);
+  if (options.seeds)
+    return RunTournamentCommand(options, loaded.map, MapName(options), InterruptSignal);
   const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
-  const Switches& switches = begin.switches;
+  const Switches switches = begin.switches;
   // The chart needs Qt's GUI side; a run without one never loads it.
   std::optional<Plotter> plotter;
   if (options.plotFile) plotter.emplace();
@@ -119,41 +120,38 @@ int Run(const Options& options) {
   RunResult result;
   result.requested = options.generations;
   result.startSeed = begin.generator;
-  RandomSource random(result.startSeed);
   Progress progress(options.generations, !options.quiet && ::isatty(STDERR_FILENO));
 
   // The draws on a thread beside the sweep save a few hundredths of the time where a core is
   // free, for a good deal more processor time in all: asked for, not the default.
-  const std::unique_ptr<Sweeper> sweeper = MakeSweeper(
-      options.sweep, options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
+  World world(std::move(loaded.map), begin, options.sweep,
+              options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
-    result.census = sweeper->Sweep(map, random, switches);
+    world.Step();
+    result.census = world.LatestCensus();
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
-    if (snapshots) snapshots->After(g, map);
+    if (snapshots) snapshots->After(g, world.Map());
     result.generations = g;
     progress.Update(g);
   }
   if (snapshots) snapshots->Finish();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
-  result.finalSeed = random.Seed();
+  result.finalSeed = world.Generator().Seed();
   const int stoppedBy = InterruptSignal();
   result.interrupted = stoppedBy != 0;
   if (result.interrupted) result.resume = ResumeCommand(options, switches, result);
 
   if (out) {
     // A PNG is a save: it carries the state to go on from.
-    const RunState end{random.Seed(), begin.generation + result.generations,
-                       static_cast<int>((begin.censusPhase + result.generations) % kCensusPeriod),
-                       switches};
     const bool toStandardOutput = *options.outFile == kStandardOutputName;
     if (toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png)
-      out->Write(EncodeSave(map, end));
+      out->Write(EncodeSave(world.Map(), world.State()));
     else
-      WriteBmpTo(map, [&](std::span<const std::uint8_t> piece) { out->Write(piece); });
+      WriteBmpTo(world.Map(), [&](std::span<const std::uint8_t> piece) { out->Write(piece); });
     out->Commit();
   }
   if (census) census->Commit();

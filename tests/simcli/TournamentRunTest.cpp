@@ -29,12 +29,11 @@ Collected Play(const Raster& map, TournamentSettings settings, const StopRequest
 }
 
 WorldRow Alone(const Raster& map, std::uint32_t seed, const TournamentSettings& settings,
-               Raster* world = nullptr) {
-  Raster scratch;
-  const auto sweeper = MakeSweeper(settings.sweep);
+               World* world = nullptr) {
+  World scratch(settings.sweep);
   std::atomic<std::int64_t> generations{0};
-  auto row = PlayWorld(map, world ? *world : scratch, *sweeper, seed, settings.generations,
-                       settings.switches, {}, generations);
+  auto row = PlayWorld(map, world ? *world : scratch, seed, settings.generations, settings.switches,
+                       {}, generations);
   EXPECT_EQ(generations, settings.generations);
   return *row;
 }
@@ -67,7 +66,7 @@ TEST(TournamentRun, WorldIsTheOneASingleRunLeaves) {
   TournamentSettings settings;
   settings.generations = 30;
   settings.switches.favour = true;
-  Raster world;
+  World world;
   const WorldRow row = Alone(map, 99, settings, &world);
   // The plain sweep, one colour test at a time, as the reference.
   Raster alone = map;
@@ -75,15 +74,15 @@ TEST(TournamentRun, WorldIsTheOneASingleRunLeaves) {
   Census census{};
   const auto plain = MakeSweeper(SweepKind::Plain);
   for (int g = 0; g < 30; ++g) census = plain->Sweep(alone, random, settings.switches);
-  EXPECT_EQ(world, alone);
+  EXPECT_EQ(world.Map(), alone);
   EXPECT_EQ(row.census, census);
   EXPECT_EQ(row.finalSeed, random.Seed());
-  // One thread's sweeper and raster, carried from world to world, start each world afresh.
-  const auto sweeper = MakeSweeper(SweepKind::Fast);
+  // One thread's world, carried from seed to seed, starts each afresh.
+  World carried;
   std::atomic<std::int64_t> generations{0};
   for (const std::uint32_t seed : {5u, 6u, 99u})
-    PlayWorld(map, world, *sweeper, seed, 30, settings.switches, {}, generations);
-  EXPECT_EQ(world, alone);
+    PlayWorld(map, carried, seed, 30, settings.switches, {}, generations);
+  EXPECT_EQ(carried.Map(), alone);
 }
 
 TournamentSettings Settings(std::int64_t generations, SeedRange seeds, int jobs) {
