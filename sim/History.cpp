@@ -1,0 +1,164 @@
+#include "History.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <string>
+
+#include "RasterPack.h"
+
+namespace kestrava {
+namespace {
+
+// Checkpoints this old are kept one in sixteen spacings: age / 16 generations apart.
+constexpr std::int64_t kAgePerSpacing = 16;
+
+}  // namespace
+
+History::History(World& world, HistoryLimits limits) : world_(world), limits_(limits) {
+  if (limits_.nearSpacing < 1 || limits_.farSpacing < limits_.nearSpacing)
+    throw std::invalid_argument("history: the far spacing must be at least the near one");
+  Begin();
+  world_.SetObserver([this](const WorldChange& change) { Observe(change); });
+}
+
+History::~History() { world_.SetObserver({}); }
+
+void History::Begin() {
+  startMap_ = world_.Map();
+  startState_ = world_.State();
+  end_ = startState_.generation;
+  lastDropped_ = 0;
+  changes_.clear();
+  checkpoints_.clear();
+  checkpointBytes_ = 0;
+  Checkpoint first{end_, startState_, PackRaster(startMap_)};
+  checkpointBytes_ += first.packedMap.size();
+  checkpoints_.push_back(std::move(first));
+}
+
+void History::Observe(const WorldChange& change) {
+  if (replaying_) return;
+  if (change.kind == WorldChange::Kind::Replaced) {
+    Begin();
+    return;
+  }
+  lastDropped_ = 0;
+  if (change.generation < end_) DropAfter(change.generation);
+  RecordedChange recorded{change.generation, change.kind, {}, {}};
+  if (change.kind == WorldChange::Kind::Switches) recorded.switches = world_.CurrentSwitches();
+  recorded.pixels.assign(change.pixels.begin(), change.pixels.end());
+  changes_.push_back(std::move(recorded));
+}
+
+void History::DropAfter(std::int64_t g) {
+  lastDropped_ = end_ - g;
+  end_ = g;
+  std::erase_if(changes_, [g](const RecordedChange& c) { return c.generation > g; });
+  // A checkpoint at g was taken before the changes made at g, which stay: it still holds.
+  while (checkpoints_.back().generation > g) {
+    checkpointBytes_ -= checkpoints_.back().packedMap.size();
+    checkpoints_.pop_back();
+  }
+}
+
+bool History::Step() {
+  const bool along = world_.Generation() < end_;
+  const bool censusDue = world_.Step();
+  if (along) {
+    ApplyChangesAt(world_.Generation());
+  } else {
+    end_ = world_.Generation();
+    AfterNewGeneration();
+  }
+  return censusDue;
+}
+
+void History::ApplyChangesAt(std::int64_t g) {
+  replaying_ = true;
+  try {
+    auto it = std::lower_bound(
+        changes_.begin(), changes_.end(), g,
+        [](const RecordedChange& c, std::int64_t generation) { return c.generation < generation; });
+    for (; it != changes_.end() && it->generation == g; ++it) {
+      if (it->kind == WorldChange::Kind::Switches) {
+        world_.SetSwitches(it->switches);
+      } else {
+        world_.Paint(it->pixels);
+      }
+    }
+  } catch (...) {
+    replaying_ = false;
+    throw;
+  }
+  replaying_ = false;
+}
+
+void History::AfterNewGeneration() {
+  const std::int64_t g = world_.Generation();
+  if ((g - Start()) % limits_.nearSpacing != 0) return;
+  Checkpoint checkpoint{g, world_.State(), PackRaster(world_.Map())};
+  checkpointBytes_ += checkpoint.packedMap.size();
+  checkpoints_.push_back(std::move(checkpoint));
+  Thin();
+  while (Bytes() > limits_.budgetBytes && checkpoints_.size() > 2) {
+    const std::size_t before = checkpoints_.size();
+    limits_.farSpacing *= 2;
+    Thin();
+    // Nothing more to drop at any spacing: the budget is too small for these checkpoints.
+    if (checkpoints_.size() == before && limits_.farSpacing > end_ - Start()) break;
+  }
+}
+
+std::int64_t History::SpacingAt(std::int64_t age) const {
+  const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(age / kAgePerSpacing, 1));
+  const auto spacing = static_cast<std::int64_t>(std::bit_ceil(wanted));
+  return std::clamp(spacing, limits_.nearSpacing, limits_.farSpacing);
+}
+
+// Spacings are powers of two times the near one, and grow with age, so a checkpoint dropped
+// is never wanted again.
+void History::Thin() {
+  std::erase_if(checkpoints_, [&](const Checkpoint& c) {
+    if (c.generation == Start() || c.generation == end_) return false;
+    const std::int64_t spacing = SpacingAt(end_ - c.generation);
+    if ((c.generation - Start()) % spacing == 0) return false;
+    checkpointBytes_ -= c.packedMap.size();
+    return true;
+  });
+}
+
+void History::Restore(const Checkpoint& checkpoint) {
+  replaying_ = true;
+  try {
+    world_.Replace(UnpackRaster(checkpoint.packedMap), checkpoint.state);
+  } catch (...) {
+    replaying_ = false;
+    throw;
+  }
+  replaying_ = false;
+  ApplyChangesAt(checkpoint.generation);
+}
+
+void History::GoTo(std::int64_t g) {
+  if (g < Start() || g > end_)
+    throw std::out_of_range("generation " + std::to_string(g) + " is outside the history, " +
+                            std::to_string(Start()) + " to " + std::to_string(end_));
+  if (g == world_.Generation()) return;
+  const auto after = std::upper_bound(
+      checkpoints_.begin(), checkpoints_.end(), g,
+      [](std::int64_t generation, const Checkpoint& c) { return generation < c.generation; });
+  const Checkpoint& nearest = *std::prev(after);
+  // Going on from where the world is costs less than a restore when it is nearer.
+  if (world_.Generation() > g || world_.Generation() < nearest.generation) Restore(nearest);
+  while (world_.Generation() < g) Step();
+}
+
+std::size_t History::Bytes() const {
+  std::size_t bytes = checkpointBytes_ + checkpoints_.size() * sizeof(Checkpoint) +
+                      changes_.size() * sizeof(RecordedChange);
+  for (const RecordedChange& c : changes_) bytes += c.pixels.size() * sizeof(PixelWrite);
+  return bytes;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Raster.h"
+#include "RunState.h"
+#include "World.h"
+
+namespace kestrava {
+
+// A change the player made, with the count of generations run when it was made: it takes
+// effect from the next generation on.
+struct RecordedChange {
+  std::int64_t generation = 0;
+  WorldChange::Kind kind = WorldChange::Kind::Switches;
+  Switches switches;               // for Switches: the switches from then on
+  std::vector<PixelWrite> pixels;  // for Pixels: the new colours, in the order written
+
+  friend bool operator==(const RecordedChange&, const RecordedChange&) = default;
+};
+
+// How much a history may keep. Checkpoints come every `nearSpacing` generations and grow
+// sparser further back, one every `farSpacing` at most; when the checkpoints pass
+// `budgetBytes`, the far spacing doubles. Rebuilding a generation runs at most one spacing
+// of generations from the checkpoint before it.
+struct HistoryLimits {
+  std::size_t budgetBytes = std::size_t{64} << 20;
+  std::int64_t nearSpacing = 64;
+  std::int64_t farSpacing = 1024;
+};
+
+// Everything that decides a game from where it began: the starting raster and state, every
+// change from outside its generations with the generation it took effect at, and packed
+// checkpoints of the world, so that any generation since the start can be rebuilt exactly.
+// It watches one world (as its observer) for the whole of its life; another raster put in
+// the world's place begins a new history.
+class History {
+ public:
+  explicit History(World& world, HistoryLimits limits = {});
+  ~History();
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+
+  // One generation on: along the recorded history (its changes included) where the world is
+  // behind the history's end, a new generation otherwise. True when the census is due.
+  bool Step();
+  // The world as it was at generation `g`, from the start to the end of the history, with
+  // the changes made at `g` applied. Later history is kept until a change drops it.
+  void GoTo(std::int64_t g);
+
+  std::int64_t Start() const { return startState_.generation; }
+  std::int64_t End() const { return end_; }
+  const Raster& StartMap() const { return startMap_; }
+  const RunState& StartState() const { return startState_; }
+  const std::vector<RecordedChange>& Changes() const { return changes_; }
+  // A change made behind the end drops what came after it, as an edit after undo drops the
+  // redo list: how many generations the last such change dropped (0 for none).
+  std::int64_t LastDropped() const { return lastDropped_; }
+  std::size_t CheckpointCount() const { return checkpoints_.size(); }
+  // The memory the checkpoints and changes hold.
+  std::size_t Bytes() const;
+
+ private:
+  struct Checkpoint {
+    std::int64_t generation;
+    RunState state;
+    std::vector<std::uint8_t> packedMap;
+  };
+
+  void Begin();
+  void Observe(const WorldChange& change);
+  void DropAfter(std::int64_t g);
+  void AfterNewGeneration();
+  void Thin();
+  std::int64_t SpacingAt(std::int64_t age) const;
+  void ApplyChangesAt(std::int64_t g);
+  void Restore(const Checkpoint& checkpoint);
+
+  World& world_;
+  HistoryLimits limits_;
+  Raster startMap_;
+  RunState startState_;
+  std::int64_t end_ = 0;
+  std::int64_t lastDropped_ = 0;
+  std::vector<RecordedChange> changes_;  // in the order made, so by generation
+  std::vector<Checkpoint> checkpoints_;  // by generation; the first is the start
+  std::size_t checkpointBytes_ = 0;
+  bool replaying_ = false;  // the history's own changes to the world are not recorded again
+};
+
+}  // namespace kestrava
