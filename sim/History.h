@@ -28,7 +28,7 @@ struct RecordedChange {
 struct HistoryLimits {
   std::size_t budgetBytes = std::size_t{64} << 20;
   std::int64_t nearSpacing = 64;
-  std::int64_t farSpacing = 1024;
+  std::int64_t farSpacing = 512;
 };
 
 // Everything that decides a game from where it began: the starting raster and state, every

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "History.h"
+#include "RasterPack.h"
 #include "WorldMap.h"
 
 namespace kestrava::bench {
@@ -41,6 +42,16 @@ void Run(benchmark::State& bm, bool withHistory) {
 }
 BENCHMARK_CAPTURE(Run, without_history, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Run, with_history, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A checkpoint's packing, on the world map some way into a game.
+void Pack(benchmark::State& bm) {
+  World world(Map(), RunState{kSeed, 0, 0, {}});
+  for (int g = 0; g < 500; ++g) world.Step();
+  std::size_t bytes = 0;
+  for (auto _ : bm) bytes = PackRaster(world.Map()).size();
+  bm.counters["KB"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(Pack)->Unit(benchmark::kMicrosecond);
 
 // One long game with a switch changed now and then; then generations picked at random are
 // rebuilt, and the median and worst times are reported.
