@@ -19,15 +19,31 @@ packages=(
   lintian desktop-file-utils appstream man-db
   bash-completion  # where completions go, and the completion test's functions
 )
+# The Slurm job array test (tests/cluster) starts its own munged, slurmctld and slurmd, so it
+# needs only the programs. On CI alone: elsewhere the test says it is skipped, and a developer
+# who wants it installs them (the test prints the command). Without /etc/slurm/slurm.conf the
+# packages start no Slurm daemon; munge starts the system's munged where services may start.
+ci_packages=()
+[ -z "${CI:-}" ] || ci_packages+=(slurm-wlm munge)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+not_installed() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t ci_missing < <(not_installed "${ci_packages[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#ci_missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${ci_missing[*]}"
 $sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
+# Slurm's recommends (more plugins, hwloc's) are some thirty packages the test never loads.
+if [ ${#ci_missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+    "${ci_missing[@]}"
+fi
