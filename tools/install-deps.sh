@@ -19,12 +19,11 @@ packages=(
   lintian desktop-file-utils appstream man-db
   bash-completion  # where completions go, and the completion test's functions
 )
-# The Slurm job array test (tests/cluster) starts its own munged, slurmctld and slurmd, so it
-# needs only the programs. On CI alone: elsewhere the test says it is skipped, and a developer
-# who wants it installs them (the test prints the command). Without /etc/slurm/slurm.conf the
-# packages start no Slurm daemon; munge starts the system's munged where services may start.
+# The cluster tests (tests/cluster) start their own munged, slurmctld, slurmd and sshd, so
+# they need only the programs. On CI alone: elsewhere each test says it is skipped, with the
+# command that installs what it lacks, and a developer's machine gains no system daemon.
 ci_packages=()
-[ -z "${CI:-}" ] || ci_packages+=(slurm-wlm munge)
+[ -z "${CI:-}" ] || ci_packages+=(slurm-wlm munge openssh-server)
 
 not_installed() {
   for p in "$@"; do
@@ -37,13 +36,23 @@ mapfile -t ci_missing < <(not_installed "${ci_packages[@]}")
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]} ${ci_missing[*]}"
+echo "Installing:" "${missing[@]}" "${ci_missing[@]}"
 $sudo apt-get update -q
 if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 # Slurm's recommends (more plugins, hwloc's) are some thirty packages the test never loads.
+# Their services must not start: the system's sshd would listen on every address. Where no
+# policy-rc.d says so already, one refuses every start for the length of the install.
 if [ ${#ci_missing[@]} -gt 0 ]; then
+  policy=/usr/sbin/policy-rc.d
+  made_policy=false
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    made_policy=true
+    trap '[ "$made_policy" = false ] || $sudo rm -f "$policy"' EXIT
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
     "${ci_missing[@]}"
 fi

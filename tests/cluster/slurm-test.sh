@@ -32,66 +32,28 @@ fi
 
 work=$(mktemp -d /tmp/kestrava-slurm.XXXXXX)
 chmod 755 "$work" # munged serves only through folders that everyone may enter
-pids=()           # the daemons started here, in the order they started
+# shellcheck source=tests/cluster/lib.sh
+. "$(dirname "$0")/lib.sh"
 ok=false
 stop() {
   set +e
-  if [ -n "${SLURM_CONF:-}" ] && [ -S "$work/run/munge.socket" ] && [ ${#pids[@]} -ge 2 ]; then
+  # Jobs first, so that no task outlives its slurmd.
+  if [ ${#pids[@]} -ge 2 ]; then
     timeout 10 scancel --quiet --full --user=root 2>/dev/null
     for _ in $(seq 50); do
       [ -z "$(timeout 5 squeue --noheader 2>/dev/null)" ] && break
       sleep 0.2
     done
   fi
-  local i pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-      echo "$me: pid $pid outlived SIGTERM by 5 s; killing it" >&2
-      kill -KILL "$pid" 2>/dev/null
-    fi
-    wait "$pid" 2>/dev/null
-  done
-  if [ "$ok" != true ]; then
-    for log in "$work"/log/*; do
-      [ -s "$log" ] || continue
-      echo "--- $log (last lines)" >&2
-      tail -n 20 "$log" >&2
-    done
-  fi
+  stop_daemons
+  [ "$ok" = true ] || show_logs
   rm -rf "$work"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
-fail() {
-  echo "$me: FAIL: $*" >&2
-  exit 1
-}
-seconds() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.2f", b - a }'; }
-
-# A TCP port on loopback that nothing answers on.
-free_port() {
-  local port
-  for _ in $(seq 100); do
-    port=$((20000 + RANDOM % 40000))
-    [[ " ${used_ports[*]:-} " == *" $port "* ]] && continue
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  fail "no free loopback port found in 100 tries"
-}
-used_ports=()
-ctld_port=$(free_port)
-used_ports+=("$ctld_port")
-slurmd_port=$(free_port)
+ctld_port="" slurmd_port=""
+free_port ctld_port
+free_port slurmd_port
 
 mkdir -m 700 "$work/key"
 mkdir -m 755 "$work/run"
@@ -106,7 +68,7 @@ munged --foreground --socket="$work/run/munge.socket" --key-file="$work/key/mung
 pids+=($!)
 for _ in $(seq 100); do
   [ -S "$work/run/munge.socket" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "munged stopped at start"
+  check_daemons munged
   sleep 0.05
 done
 [ -S "$work/run/munge.socket" ] || fail "munged made no socket in 5 s"
@@ -153,9 +115,7 @@ state=""
 for _ in $(seq 150); do
   state=$(timeout 5 sinfo --noheader --format=%T 2>/dev/null || true)
   [ "$state" = idle ] && break
-  for pid in "${pids[@]}"; do
-    kill -0 "$pid" 2>/dev/null || fail "a daemon (pid $pid) stopped at start"
-  done
+  check_daemons "a daemon at start"
   sleep 0.2
 done
 [ "$state" = idle ] || fail "the node is '$state', not idle, 30 s after the daemons started"
@@ -176,26 +136,9 @@ if ! (cd "$work" && KESTRAVA_SIM=$sim timeout 120 sbatch --wait --quiet --array=
 fi
 array_seconds=$(elapsed "$array_started")
 
-for task in 0 1 2; do
-  [ -s "$shards/shard-$task.csv" ] || fail "task $task wrote no shard-$task.csv"
-done
-[ "$(find "$shards" -name 'shard-*.csv' | wc -l)" -eq 3 ] ||
-  fail "not three shards: $(ls "$shards")"
 grep -qF "seeds 13-15 written to $shards/shard-2.csv; when all 3 tasks are done:" \
   "$work/log/task-2.out" || fail "task 2 did not say how to tally: $(cat "$work/log/task-2.out")"
-
-"$sim" --tally "$shards"/shard-*.csv >"$work/tally.out" || fail "kestrava-sim --tally failed"
-"$sim" --map "$shards/../map of the world.bmp" "${game[@]}" --seeds 5-15 \
-  --summary "$work/whole.csv" >"$work/whole.out" || fail "the whole run failed"
-# The whole run's table: all after its own lines (map file, speed), which --tally leaves out.
-sed -n '/^worlds  /,$p' "$work/whole.out" >"$work/whole.table"
-[ -s "$work/whole.table" ] || fail "no table in the whole run's output: $(cat "$work/whole.out")"
-grep -q '^worlds  *11' "$work/whole.table" || fail "the whole run is not 11 worlds"
-diff "$work/whole.table" "$work/tally.out" >&2 ||
-  fail "the shards' tally differs from the whole run's table"
-rows() { tail -n +2 "$1"; }
-diff <(rows "$work/whole.csv") <(for task in 0 1 2; do rows "$shards/shard-$task.csv"; done) >&2 ||
-  fail "the shards' rows differ from the whole run's"
+check_tally "$sim" "$shards" 3 5-15 --map "$shards/../map of the world.bmp" "${game[@]}"
 
 ok=true
 echo "$me: one-node cluster up in $cluster_seconds s; the three-task array done in" \
