@@ -11,6 +11,12 @@ sim=$(realpath "$1") map=$(realpath "$2")
 me=parallel-ssh-test.sh
 sshd=/usr/sbin/sshd # it runs again by this path for each connection
 
+if [ "$(id -u)" -ne 0 ]; then
+  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
+  echo "SKIPPED: GNU parallel over ssh: sshd needs root"
+  exit 77
+fi
+
 missing=()
 [ -x "$sshd" ] || missing+=("$sshd")
 for command in parallel ssh ssh-keygen perl; do
@@ -23,11 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   echo "SKIPPED: GNU parallel over ssh: missing ${missing[*]}" \
     "(apt-get install --no-install-recommends openssh-server parallel)"
-  exit 77
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
-  echo "SKIPPED: GNU parallel over ssh: sshd logs users in only as root"
   exit 77
 fi
 

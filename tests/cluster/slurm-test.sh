@@ -11,6 +11,12 @@ set -euo pipefail
 sim=$(realpath "$1") script=$(realpath "$2") map=$(realpath "$3")
 me=slurm-test.sh
 
+if [ "$(id -u)" -ne 0 ]; then
+  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
+  echo "SKIPPED: the Slurm job array: slurmd runs tasks as their users, so it needs root"
+  exit 77
+fi
+
 missing=()
 for command in munged mungekey slurmctld slurmd sbatch sinfo squeue scancel; do
   command -v "$command" >/dev/null || missing+=("$command")
@@ -22,11 +28,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   echo "SKIPPED: the Slurm job array: missing ${missing[*]}" \
     "(apt-get install --no-install-recommends slurm-wlm munge)"
-  exit 77
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
-  echo "SKIPPED: the Slurm job array: slurmd runs tasks as their users, so it needs root"
   exit 77
 fi
 
