@@ -1,8 +1,31 @@
 # shellcheck shell=bash
-# What the cluster tests share: daemons stopped by the pids they started, free loopback ports,
-# and the check that a tournament's shards tally to one run over the same seeds. The test
-# sets me (its name) and work (its temporary folder) before it sources this.
-: "${me:?}" "${work:?}"
+# What the cluster tests share: what they need, daemons stopped by the pids they started, free
+# loopback ports, and the check that a tournament's shards tally to one run over the same
+# seeds. The test sets me (its name) before it sources this, and work (its temporary folder)
+# before it starts anything.
+: "${me:?}"
+
+# require WHAT PACKAGES PROGRAM...: root and every PROGRAM (a command or a path), or else exit
+# 77 (skipped) with a line that says what is missing; with CI set, which installs them, fail.
+require() {
+  local what=$1 packages=$2 program missing=()
+  shift 2
+  if [ "$(id -u)" -ne 0 ]; then
+    [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
+    echo "SKIPPED: $what: its daemons need root"
+    exit 77
+  fi
+  for program; do
+    command -v "$program" >/dev/null || missing+=("$program")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  if [ -n "${CI:-}" ]; then
+    echo "$me: missing ${missing[*]}; tools/install-deps.sh installs $packages on CI" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $what: missing ${missing[*]} (apt-get install --no-install-recommends $packages)"
+  exit 77
+}
 
 fail() {
   echo "$me: FAIL: $*" >&2
@@ -58,7 +81,7 @@ check_daemons() {
 # The end of every log in $work/log, for a test that failed.
 show_logs() {
   local log
-  for log in "$work"/log/*; do
+  for log in "${work:?}"/log/*; do
     [ -s "$log" ] || continue
     echo "--- $log (last lines)" >&2
     tail -n 20 "$log" >&2
@@ -75,6 +98,7 @@ check_tally() {
   done
   [ "$(find "$shards" -name 'shard-*.csv' | wc -l)" -eq "$count" ] ||
     fail "not $count shards: $(ls "$shards")"
+  : "${work:?}"
   "$sim" --tally "$shards"/shard-*.csv >"$work/tally.out" || fail "kestrava-sim --tally failed"
   "$sim" "$@" --seeds "$seeds" --summary "$work/whole.csv" >"$work/whole.out" ||
     fail "the whole run failed"

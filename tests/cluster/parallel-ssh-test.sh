@@ -11,30 +11,11 @@ sim=$(realpath "$1") map=$(realpath "$2")
 me=parallel-ssh-test.sh
 sshd=/usr/sbin/sshd # it runs again by this path for each connection
 
-if [ "$(id -u)" -ne 0 ]; then
-  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
-  echo "SKIPPED: GNU parallel over ssh: sshd needs root"
-  exit 77
-fi
-
-missing=()
-[ -x "$sshd" ] || missing+=("$sshd")
-for command in parallel ssh ssh-keygen perl; do
-  command -v "$command" >/dev/null || missing+=("$command")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ -n "${CI:-}" ]; then
-    echo "$me: missing ${missing[*]}; tools/install-deps.sh installs openssh-server on CI" >&2
-    exit 1
-  fi
-  echo "SKIPPED: GNU parallel over ssh: missing ${missing[*]}" \
-    "(apt-get install --no-install-recommends openssh-server parallel)"
-  exit 77
-fi
-
-work=$(mktemp -d /tmp/kestrava-ssh.XXXXXX)
 # shellcheck source=tests/cluster/lib.sh
 . "$(dirname "$0")/lib.sh"
+require "GNU parallel over ssh" "openssh-server parallel" "$sshd" parallel ssh ssh-keygen perl
+
+work=$(mktemp -d /tmp/kestrava-ssh.XXXXXX)
 ok=false
 made_privsep=false
 stop() {

@@ -11,30 +11,13 @@ set -euo pipefail
 sim=$(realpath "$1") script=$(realpath "$2") map=$(realpath "$3")
 me=slurm-test.sh
 
-if [ "$(id -u)" -ne 0 ]; then
-  [ -z "${CI:-}" ] || { echo "$me: CI runs as root, this is uid $(id -u)" >&2; exit 1; }
-  echo "SKIPPED: the Slurm job array: slurmd runs tasks as their users, so it needs root"
-  exit 77
-fi
-
-missing=()
-for command in munged mungekey slurmctld slurmd sbatch sinfo squeue scancel; do
-  command -v "$command" >/dev/null || missing+=("$command")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ -n "${CI:-}" ]; then
-    echo "$me: missing ${missing[*]}; tools/install-deps.sh installs slurm-wlm and munge on CI" >&2
-    exit 1
-  fi
-  echo "SKIPPED: the Slurm job array: missing ${missing[*]}" \
-    "(apt-get install --no-install-recommends slurm-wlm munge)"
-  exit 77
-fi
+# shellcheck source=tests/cluster/lib.sh
+. "$(dirname "$0")/lib.sh"
+require "the Slurm job array" "slurm-wlm munge" \
+  munged mungekey slurmctld slurmd sbatch sinfo squeue scancel
 
 work=$(mktemp -d /tmp/kestrava-slurm.XXXXXX)
 chmod 755 "$work" # munged serves only through folders that everyone may enter
-# shellcheck source=tests/cluster/lib.sh
-. "$(dirname "$0")/lib.sh"
 ok=false
 stop() {
   set +e
