@@ -85,10 +85,12 @@ ReturnToService=2
 # 2 s and then 8 (it waits longer where finished jobs are kept longer).
 SchedulerParameters=batch_sched_delay=0
 MinJobAge=4
+# Room for the three tasks at the script's two processors each, however many this machine has.
+SlurmdParameters=config_overrides
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 MpiDefault=none
-NodeName=localhost CPUs=$(nproc) State=UNKNOWN
+NodeName=localhost CPUs=6 State=UNKNOWN
 PartitionName=main Nodes=localhost Default=YES MaxTime=INFINITE State=UP
 EOF
 slurmctld -D -i >"$work/log/slurmctld.out" 2>&1 &
@@ -114,13 +116,14 @@ game=(--generations 40 --double "3,11")
 # Seeds 5-15 in shards of 4: three tasks, the last one short. The job runs in $work.
 array_started=$(seconds)
 if ! (cd "$work" && KESTRAVA_SIM=$sim timeout 120 sbatch --wait --quiet --array=0-2 \
-  --cpus-per-task=1 --output="$work/log/task-%a.out" \
+  --output="$work/log/task-%a.out" \
   "$script" "$shards/../map of the world.bmp" 5-15 4 "$shards" "${game[@]}"); then
   fail "sbatch --wait: the job array failed or took over 120 s"
 fi
 array_seconds=$(elapsed "$array_started")
 
-grep -qF "seeds 13-15 written to $shards/shard-2.csv; when all 3 tasks are done:" \
+# On the two processors the script asks for, each.
+grep -qF "seeds 13-15 on 2 processors written to $shards/shard-2.csv; when all 3 tasks are done:" \
   "$work/log/task-2.out" || fail "task 2 did not say how to tally: $(cat "$work/log/task-2.out")"
 check_tally "$sim" "$shards" 3 5-15 --map "$shards/../map of the world.bmp" "${game[@]}"
 

@@ -44,10 +44,12 @@ fi
 grep -q '^worlds  *11 (seeds 5 to 15)' "$work/tally.out" || fail "tally: $(cat "$work/tally.out")"
 
 # The same from the environment, in the folder sbatch ran in, with the built-in map.
-if SLURM_ARRAY_TASK_ID=1 KESTRAVA_SIM=$sim KESTRAVA_MAP="" KESTRAVA_SEEDS=100-104 \
-  KESTRAVA_SHARD=3 sh "$script" >"$work/env.out" 2>&1; then
+if SLURM_ARRAY_TASK_ID=1 SLURM_CPUS_PER_TASK=3 KESTRAVA_SIM=$sim KESTRAVA_MAP="" \
+  KESTRAVA_SEEDS=100-104 KESTRAVA_SHARD=3 sh "$script" >"$work/env.out" 2>&1; then
   [ "$(seeds_of "$work/shard-1.csv")" = "103 104 " ] ||
     fail "from the environment, task 1 played '$(seeds_of "$work/shard-1.csv")'"
+  grep -qF "seeds 103-104 on 3 processors written to ./shard-1.csv" "$work/env.out" ||
+    fail "from the environment: $(cat "$work/env.out")"
 else
   fail "settings from the environment: $(cat "$work/env.out")"
 fi

@@ -14,8 +14,9 @@
 #   3  SHARD  KESTRAVA_SHARD  seeds a task (default 1000)
 #   4  OUT    KESTRAVA_OUT    the folder for the shards (default: the folder sbatch ran in)
 # Arguments after the fourth go to kestrava-sim as they are (--generations 60 --double 3);
-# KESTRAVA_SIM names the program (default: kestrava-sim on PATH). Relative paths are taken
-# from the folder sbatch ran in, which every node must see.
+# KESTRAVA_SIM names the program (default: kestrava-sim on PATH). A task plays as many worlds
+# at once as it has processors (--cpus-per-task). Relative paths are taken from the folder
+# sbatch ran in, which every node must see.
 #SBATCH --array=0-99
 #SBATCH --cpus-per-task=2
 #SBATCH --job-name=kestrava-tournament
@@ -65,9 +66,11 @@ to=$((from + shard - 1))
 
 if [ -n "$map" ]; then set -- --map "$map" "$@"; fi
 mkdir -p -- "$out"
-"$sim" "$@" --seeds "$from-$to" --jobs "${SLURM_CPUS_PER_TASK:-1}" --quiet \
+jobs=${SLURM_CPUS_PER_TASK:-1}
+"$sim" "$@" --seeds "$from-$to" --jobs "$jobs" --quiet \
   --summary "$out/shard-$task.csv"
 
 quoted=$(printf '%s\n' "$out" | sed "s/'/'\\\\''/g")
-echo "$me: seeds $from-$to written to $out/shard-$task.csv; when all $shards tasks are done:"
+echo "$me: seeds $from-$to on $jobs processors written to $out/shard-$task.csv;" \
+  "when all $shards tasks are done:"
 echo "  kestrava-sim --tally '$quoted'/shard-*.csv"
