@@ -51,24 +51,31 @@ free_port() {
   fail "no free loopback port found in 100 tries"
 }
 
-# The daemons this test started, in the order it started them; stopped last first.
+# The daemons this test started, in the order they started; stopped last first.
 pids=()
 stop_daemons() {
-  local i pid
+  local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-      echo "$me: pid $pid outlived SIGTERM by 5 s; killing it" >&2
-      kill -KILL "$pid" 2>/dev/null
-    fi
-    wait "$pid" 2>/dev/null
+    stop_processes "${pids[i]}"
+    wait "${pids[i]}" 2>/dev/null
   done
   pids=()
+}
+# SIGTERM, and SIGKILL to those still there 5 s later.
+stop_processes() {
+  local pid left
+  [ $# -gt 0 ] || return 0
+  kill "$@" 2>/dev/null
+  for _ in $(seq 50); do
+    left=()
+    for pid; do
+      ! kill -0 "$pid" 2>/dev/null || left+=("$pid")
+    done
+    [ ${#left[@]} -gt 0 ] || return 0
+    sleep 0.1
+  done
+  echo "$me: pids ${left[*]} outlived SIGTERM by 5 s; killing them" >&2
+  kill -KILL "${left[@]}" 2>/dev/null
 }
 # Fails unless every daemon started so far still runs.
 check_daemons() {

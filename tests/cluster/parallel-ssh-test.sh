@@ -20,6 +20,17 @@ ok=false
 made_privsep=false
 stop() {
   set +e
+  # A shard still running when parallel gave up goes on in its session, which stopping the
+  # sshd leaves alone: give the sessions 10 s to end, then end them, before the folder goes.
+  local sessions
+  if [ ${#pids[@]} -gt 0 ]; then
+    for _ in $(seq 100); do
+      [ -n "$(pgrep -P "${pids[0]}")" ] || break
+      sleep 0.1
+    done
+    mapfile -t sessions < <(pgrep -P "${pids[0]}")
+    stop_processes "${sessions[@]}"
+  fi
   stop_daemons
   [ "$made_privsep" = false ] || rmdir /run/sshd 2>/dev/null
   [ "$ok" = true ] || show_logs
