@@ -2,7 +2,8 @@
 # The README's GNU parallel over ssh (-S): an sshd of the test's own on a loopback port, with a
 # throwaway host key and client key in a temporary folder, stands for two hosts; parallel
 # spreads the shards over both into the shared folder, and they must tally to the table of one
-# run over the same seeds. The sshd is stopped by its pid, also when a check fails.
+# run over the same seeds. The sshd is stopped by its pid, and what logged in through it by
+# the mark its SetEnv gives, also when a check fails.
 # usage: parallel-ssh-test.sh KESTRAVA_SIM MAP
 # Exits 77 (skipped) where sshd or GNU parallel is missing and CI is unset, or when not root.
 set -euo pipefail
@@ -20,21 +21,24 @@ ok=false
 made_privsep=false
 stop() {
   set +e
-  # A shard still running when parallel gave up goes on in its session, which stopping the
-  # sshd leaves alone: give the sessions 10 s to end, then end them, before the folder goes.
-  local sessions
-  if [ ${#pids[@]} -gt 0 ]; then
-    for _ in $(seq 100); do
-      [ -n "$(pgrep -P "${pids[0]}")" ] || break
-      sleep 0.1
-    done
-    mapfile -t sessions < <(pgrep -P "${pids[0]}")
-    stop_processes "${sessions[@]}"
-  fi
+  # A shard still on its way when parallel gave up goes on without its session: wait for what
+  # logged in through this sshd (10 s at most), then end it, before the folder goes.
+  local left
+  for _ in $(seq 100); do
+    mapfile -t left < <(logged_in)
+    [ ${#left[@]} -gt 0 ] || break
+    sleep 0.1
+  done
+  stop_processes "${left[@]}"
   stop_daemons
   [ "$made_privsep" = false ] || rmdir /run/sshd 2>/dev/null
   [ "$ok" = true ] || show_logs
   rm -rf "$work"
+}
+# What logged in through this sshd and runs still: its SetEnv marks them.
+logged_in() {
+  grep -lzxF "KESTRAVA_TEST_SSHD=$work" /proc/[0-9]*/environ 2>/dev/null |
+    sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p'
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
@@ -64,6 +68,7 @@ AllowTcpForwarding no
 AllowAgentForwarding no
 X11Forwarding no
 PermitTTY no
+SetEnv KESTRAVA_TEST_SSHD=$work
 EOF
 # Two names for the one sshd: parallel takes them for two hosts.
 cat >"$work/ssh_config" <<EOF
