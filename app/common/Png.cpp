@@ -11,17 +11,13 @@
 #include "Bmp.h"
 #include "Files.h"
 #include "PngChunks.h"
+#include "PngRows.h"
 
 namespace kestrava {
 namespace {
 
 [[noreturn]] void Fail(const std::string& source, const std::string& fault) {
   throw IoError(source + ": " + fault);
-}
-
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // What libpng's callbacks share with the reader. Plain data only: libpng leaves its callbacks
@@ -316,23 +312,8 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
 
 std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
   // Written directly rather than through a general encoder, whose filter search costs more
-  // than a dozen sweeps of a full map: each row is stored as its difference from the row above
-  // ("Up"), which turns the map's flat areas into runs of zeros that deflate well.
-  const std::size_t rowBytes = raster.RowBytes();
-  std::vector<std::uint8_t> filtered((rowBytes + 1) * static_cast<std::size_t>(raster.Height()));
-  std::uint8_t* out = filtered.data();
-  for (int y = 0; y < raster.Height(); ++y) {
-    const std::uint8_t* row = raster.Row(y);
-    const std::uint8_t* above = y > 0 ? raster.Row(y - 1) : nullptr;
-    *out++ = above ? 2 : 0;
-    for (std::size_t x = 0; x < rowBytes; x += 3) {
-      // PNG stores red, green, blue; the raster keeps blue, green, red.
-      out[0] = static_cast<std::uint8_t>(row[x + 2] - (above ? above[x + 2] : 0));
-      out[1] = static_cast<std::uint8_t>(row[x + 1] - (above ? above[x + 1] : 0));
-      out[2] = static_cast<std::uint8_t>(row[x] - (above ? above[x] : 0));
-      out += 3;
-    }
-  }
+  // than a dozen sweeps of a full map.
+  const std::vector<std::uint8_t> filtered = PngFilteredRows(raster);
   // A zlib stream is exactly an IDAT's content. An empty raster keeps the empty IDAT it always
   // had, so every output stays byte for byte what it was.
   uLongf zlibBytes = filtered.empty() ? 0 : compressBound(static_cast<uLong>(filtered.size()));
@@ -344,11 +325,7 @@ std::vector<std::uint8_t> WritePng(const Raster& raster, PngEffort effort) {
   zlib.resize(zlibBytes);
 
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(raster.Width()));
-  PutBigEndian(header, static_cast<std::uint32_t>(raster.Height()));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, true colour, deflate, no interlace
-  AppendPngChunk(png, "IHDR", header);
+  AppendPngChunk(png, "IHDR", PngHeaderData(raster));
   AppendPngChunk(png, "IDAT", zlib);
   AppendPngChunk(png, "IEND", {});
   return png;

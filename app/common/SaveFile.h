@@ -9,24 +9,14 @@
 #include "Files.h"
 #include "Raster.h"
 #include "RunState.h"
+#include "SaveState.h"
 
 namespace kestrava {
-
-// A save is an ordinary PNG of the raster, every pixel exact, with the run's state in a tEXt
-// chunk of this keyword, so any picture viewer shows it and both programs continue it.
-inline constexpr const char* kRunStateKeyword = "kestrava-run";
 
 // A map file as read: the raster, and the run state if it was a save.
 struct MapOrSave {
   Raster map;
   std::optional<RunState> state;
-};
-
-// A save whose state chunk is damaged or from a newer format. The picture itself may still be
-// good: `pictureOnly` in the readers below opens it as a plain map.
-class SaveStateError : public IoError {
- public:
-  using IoError::IoError;
 };
 
 std::vector<std::uint8_t> EncodeSave(const Raster& raster, const RunState& state);

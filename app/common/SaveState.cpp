@@ -1,0 +1,51 @@
+#include "SaveState.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "PngChunks.h"
+
+namespace kestrava {
+namespace {
+
+// tEXt: keyword, a zero byte, the text.
+std::optional<std::string_view> StateText(const PngChunk& chunk) {
+  const std::size_t keywordLength = std::strlen(kRunStateKeyword);
+  if (chunk.type != "tEXt" || chunk.data.size() <= keywordLength ||
+      std::memcmp(chunk.data.data(), kRunStateKeyword, keywordLength) != 0 ||
+      chunk.data[keywordLength] != 0) {
+    return std::nullopt;
+  }
+  const auto text = chunk.data.subspan(keywordLength + 1);
+  return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RunStateChunkData(const RunState& state) {
+  std::vector<std::uint8_t> data(kRunStateKeyword,
+                                 kRunStateKeyword + std::strlen(kRunStateKeyword));
+  data.push_back(0);
+  const std::string text = RunStateText(state);
+  data.insert(data.end(), text.begin(), text.end());
+  return data;
+}
+
+std::optional<RunState> ReadSaveState(std::span<const std::uint8_t> png,
+                                      const std::string& source) {
+  std::optional<RunState> state;
+  for (const PngChunk& chunk : ReadPngChunks(png, source)) {
+    const auto text = StateText(chunk);
+    if (!text) continue;
+    if (state) throw SaveStateError(source + ": the save holds two run states");
+    if (!chunk.crcMatches) throw SaveStateError(source + ": the save's run state is damaged (CRC)");
+    try {
+      state = ParseRunState(*text);
+    } catch (const RunStateError& e) {
+      throw SaveStateError(source + ": " + e.what());
+    }
+  }
+  return state;
+}
+
+}  // namespace kestrava

@@ -1,0 +1,110 @@
+// The browser build's rules core under Node against the native kestrava-sim: the same map,
+// seed and switches give the same raster and state after the same generations, and each one's
+// save continues exactly in the other.
+//   node differential.mjs SITE_DIR KESTRAVA_SIM ASSETS_DIR
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+
+const [site, sim, assets] = process.argv.slice(2).map((p) => resolve(p));
+const require = createRequire(import.meta.url);
+const factory = require(join(site, 'kestrava-core.js'));
+const { loadCore } = require(join(site, 'core.js'));
+
+// Reading the .wasm here keeps the loader from fetching it (Node's fetch takes no file names).
+const core = await loadCore(factory, { wasmBinary: readFileSync(join(site, 'kestrava-core.wasm')) });
+const work = mkdtempSync(join(tmpdir(), 'kestrava-web-'));
+
+function native(args) {
+  execFileSync(sim, ['--quiet', ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// What a file holds as the core reads it: rows and, for a save, the state's text.
+async function opened(bytes, name) {
+  const file = await core.decode(bytes, name);
+  try {
+    const raster = core.rasterBytes(file.raster);
+    let state = null;
+    if (file.state) {
+      core.replace(file.raster, file.state);
+      state = core.stateText();
+    }
+    return { raster, state };
+  } finally {
+    core.release(file);
+  }
+}
+
+function doubledMask(list) { return list.reduce((mask, k) => mask | (1 << (k - 1)), 0); }
+
+const map = readFileSync(join(assets, 'Map.bmp'));
+const cases = [
+  { seed: 1, doubled: [], favour: false, generations: 1 },
+  { seed: 20261218, doubled: [3, 7], favour: true, generations: 233 },
+  { seed: 4294967295, doubled: [1, 14, 20], favour: false, generations: 1500 },
+];
+
+try {
+  for (const c of cases) {
+    const label = `seed ${c.seed}, double ${c.doubled.join(',') || '-'}, favour ${c.favour}, ${c.generations} generations`;
+    const start = await core.decode(map, 'Map.bmp');
+    const state = core.newState(c.seed, doubledMask(c.doubled), c.favour);
+    core.replace(start.raster, state);
+    core.release({ ...start, state });
+    core.step(c.generations);
+    const web = { raster: core.mapBytes(), state: core.stateText() };
+
+    const out = join(work, 'native.png');
+    native(['--seed', String(c.seed), ...(c.doubled.length ? ['--double', c.doubled.join(',')] : []),
+      ...(c.favour ? ['--favour'] : []), '--generations', String(c.generations), '--out', out]);
+    const theirs = await opened(readFileSync(out), out);
+    assert.ok(Buffer.compare(theirs.raster, web.raster) === 0, `${label}: rasters differ`);
+    assert.equal(theirs.state, web.state, `${label}: states differ`);
+
+    // The page's save, continued natively, against the native run continued in the core.
+    const pageSave = join(work, 'page.png');
+    writeFileSync(pageSave, await core.save());
+    const continued = join(work, 'continued.png');
+    native(['--map', pageSave, '--generations', '37', '--out', continued]);
+    const reopened = await core.decode(readFileSync(out), out);
+    core.replace(reopened.raster, reopened.state);
+    core.release(reopened);
+    core.step(37);
+    const there = await opened(readFileSync(continued), continued);
+    assert.ok(Buffer.compare(there.raster, core.mapBytes()) === 0, `${label}: continued rasters differ`);
+    assert.equal(there.state, core.stateText(), `${label}: continued states differ`);
+    console.log(`same world: ${label}, and 37 more from each one's save`);
+  }
+
+  // The census: the core's twenty counts at a census generation are the pixels of each colour.
+  const start = await core.decode(map, 'Map.bmp');
+  const state = core.newState(7, 0, false);
+  core.replace(start.raster, state);
+  core.release({ ...start, state });
+  assert.equal(core.census(), null, 'no census before the first census generation');
+  assert.equal(core.step(10), 0);
+  assert.equal(core.step(1), 1, 'the eleventh generation is the census\'s');
+  const counts = core.census();
+  const colours = core.factions().map((f) => f.colour);
+  const rows = core.mapBytes();
+  const { width, height } = core.size();
+  assert.equal(width * height * 3, rows.length);
+  const counted = colours.map(() => 0);
+  // The sweep counts the rows it visits, 1 to H - 2, before it moves on.
+  for (let y = 1; y < height - 1; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 3;
+      const k = colours.findIndex(([r, g, b]) => rows[i] === b && rows[i + 1] === g && rows[i + 2] === r);
+      if (k >= 0) counted[k]++;
+    }
+  }
+  const total = (list) => list.reduce((a, b) => a + b, 0);
+  assert.ok(Math.abs(total(counts) - total(counted)) < total(counted) / 20,
+    `census ${total(counts)} far from the ${total(counted)} faction pixels on the map`);
+  console.log('census on the eleventh generation, near the faction pixels on the map');
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
