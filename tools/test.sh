@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build, then the sanitizer build, then the sweep's
-# tests under ThreadSanitizer (its draws may be made on a second thread), then the core's
-# Windows cross build under Wine, then the fuzzers for a bounded time. Installs what is missing
-# first.
+# tests under ThreadSanitizer (its draws may be made on a second thread), then the page in
+# WebAssembly under Node and headless chromium, then the core's Windows cross build under
+# Wine, then the fuzzers for a bounded time. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +19,9 @@ echo "== tsan"
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+
+echo "== web"
+bash tools/test-web.sh
 
 echo "== windows core"
 bash tools/test-windows.sh

@@ -1,10 +1,10 @@
 // Build step: the window's layout for the page, read from the stored description (controls,
 // places, captions, colours, tool-tips, pictures) and from the header that places the map on
 // the skin, so that the page keeps no copy of either.
-//   node layout.mjs Unit1.txt WindowGeometry.h layout.json
+//   node layout.mjs Unit1.txt WindowGeometry.h Unit1.cpp layout.json
 import { readFileSync, writeFileSync } from 'node:fs';
 
-const [descriptionFile, geometryFile, outFile] = process.argv.slice(2);
+const [descriptionFile, geometryFile, windowFile, outFile] = process.argv.slice(2);
 
 function fail(file, line, fault) {
   console.error(`${file}:${line}: ${fault}`);
@@ -47,10 +47,11 @@ function readDescription(file) {
   return window;
 }
 
-function mapOrigin(file) {
-  const m = /kMapOrigin\{(\d+),\s*(\d+)\}/.exec(readFileSync(file, 'utf8'));
-  if (!m) fail(file, 0, 'no kMapOrigin{x, y}');
-  return { x: Number(m[1]), y: Number(m[2]) };
+// A number the window's code defines: `pattern` holds one group per number.
+function defined(file, pattern, what) {
+  const m = pattern.exec(readFileSync(file, 'utf8'));
+  if (!m) fail(file, 0, `no ${what}`);
+  return m.slice(1).map(Number);
 }
 
 const window = readDescription(descriptionFile);
@@ -59,7 +60,11 @@ const layout = {
   height: window.properties.ClientHeight,
   title: window.properties.Caption,
   font: { name: window.properties['Font.Name'], height: window.properties['Font.Height'] },
-  mapOrigin: mapOrigin(geometryFile),
+  mapOrigin: (([x, y]) => ({ x, y }))(
+    defined(geometryFile, /kMapOrigin\{(\d+),\s*(\d+)\}/, 'kMapOrigin{x, y}')),
+  // Packed as blue << 16 | green << 8 | red.
+  skinTransparent: defined(windowFile, /kSkinTransparent = (\d+);/, 'kSkinTransparent')[0],
+  whiteFiguresFaction: defined(windowFile, /kWhiteFiguresFaction = (\d+);/, 'kWhiteFiguresFaction')[0],
   // In their stacking order, bottom first.
   controls: window.children.map(({ name, type, properties }) => ({ name, type, ...properties })),
 };

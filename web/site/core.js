@@ -128,6 +128,9 @@
       const at = this.m._kestrava_world_rgba(this.world);
       return this.m.HEAPU8.slice(at, at + width * height * 4);
     }
+    rasterSize(raster) {
+      return { width: this.m._kestrava_raster_width(raster), height: this.m._kestrava_raster_height(raster) };
+    }
     rasterBytes(raster) {
       const n = this.m._kestrava_raster_width(raster) * this.m._kestrava_raster_height(raster) * 3;
       const at = this.m._kestrava_raster_bytes(raster);

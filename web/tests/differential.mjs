@@ -79,32 +79,23 @@ try {
     console.log(`same world: ${label}, and 37 more from each one's save`);
   }
 
-  // The census: the core's twenty counts at a census generation are the pixels of each colour.
+  // The census: the counts shown at a census generation are kestrava-sim's for that generation,
+  // and they stay shown until the next census generation.
+  const csv = join(work, 'census.csv');
+  native(['--seed', '7', '--double', '2', '--generations', '30', '--census', csv, '--out', join(work, 'c.bmp')]);
+  const rows = readFileSync(csv, 'utf8').trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
   const start = await core.decode(map, 'Map.bmp');
-  const state = core.newState(7, 0, false);
+  const state = core.newState(7, doubledMask([2]), false);
   core.replace(start.raster, state);
   core.release({ ...start, state });
   assert.equal(core.census(), null, 'no census before the first census generation');
   assert.equal(core.step(10), 0);
+  assert.equal(core.census(), null, 'no census in the first ten generations');
   assert.equal(core.step(1), 1, 'the eleventh generation is the census\'s');
-  const counts = core.census();
-  const colours = core.factions().map((f) => f.colour);
-  const rows = core.mapBytes();
-  const { width, height } = core.size();
-  assert.equal(width * height * 3, rows.length);
-  const counted = colours.map(() => 0);
-  // The sweep counts the rows it visits, 1 to H - 2, before it moves on.
-  for (let y = 1; y < height - 1; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const i = (y * width + x) * 3;
-      const k = colours.findIndex(([r, g, b]) => rows[i] === b && rows[i + 1] === g && rows[i + 2] === r);
-      if (k >= 0) counted[k]++;
-    }
-  }
-  const total = (list) => list.reduce((a, b) => a + b, 0);
-  assert.ok(Math.abs(total(counts) - total(counted)) < total(counted) / 20,
-    `census ${total(counts)} far from the ${total(counted)} faction pixels on the map`);
-  console.log('census on the eleventh generation, near the faction pixels on the map');
+  assert.deepEqual(core.census(), rows[10].slice(1), 'the census of generation 11');
+  assert.equal(core.step(15), 1, 'one census generation, the 22nd, in the 15 after');
+  assert.deepEqual(core.census(), rows[21].slice(1), 'the census shown after 26 is the 22nd\'s');
+  console.log('census on the 11th and 22nd generations, as kestrava-sim counts them');
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

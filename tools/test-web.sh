@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The page: builds the web preset, then runs its tests: the rules core under Node against
+# kestrava-sim, and the page in Debian's chromium, headless (no display needed), driven by
+# Playwright from the lock file in web/. Uses the release build's kestrava-sim.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Debian's emscripten runs its optimiser with the system's node, which finds Debian's acorn here.
+export NODE_PATH=/usr/share/nodejs
+cmake --preset web
+cmake --build --preset web
+[ -x build/release/app/kestrava-sim/kestrava-sim ] || {
+  cmake --preset release
+  cmake --build --preset release --target kestrava-sim
+}
+(cd web && npm ci --no-audit --no-fund)
+
+sim=build/release/app/kestrava-sim/kestrava-sim
+node web/tests/differential.mjs build/web/site "$sim" assets
+node web/tests/page.mjs build/web/site "$sim" assets
