@@ -17,4 +17,5 @@ cmake --build --preset web
 
 sim=build/release/app/kestrava-sim/kestrava-sim
 node web/tests/differential.mjs build/web/site "$sim" assets
+node web/tests/png-variants.mjs build/web/site "$sim"
 node web/tests/page.mjs build/web/site "$sim" assets
