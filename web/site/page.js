@@ -72,10 +72,12 @@ function build() {
 function checkBoxOf(name) { return controls[name].querySelector('input'); }
 const favourBox = () => checkBoxOf('CheckBox21');
 
+let switchesSent = 0;
 function sendSwitches() {
   let doubled = 0;
   factions.forEach((f, i) => { if (checkBoxOf(f.checkBox).checked) doubled |= 1 << i; });
-  worker.postMessage({ type: 'switches', doubled: doubled >>> 0, favour: favourBox().checked });
+  worker.postMessage({ type: 'switches', doubled: doubled >>> 0, favour: favourBox().checked,
+    count: ++switchesSent });
 }
 
 function showSwitches(doubled, favour) {
@@ -98,7 +100,8 @@ function drawFrame() {
   if (f.width > 0 && f.height > 0)
     skin.putImageData(new ImageData(new Uint8ClampedArray(f.rgba.buffer), f.width, f.height), x, y);
   factions.forEach((faction, i) => { controls[faction.censusBox].value = f.censusText ? f.censusText[i] : ''; });
-  showSwitches(f.doubled, f.favour);
+  // A frame sent before the worker saw the last click would undo the tick on the screen.
+  if (f.switchesSeen === switchesSent) showSwitches(f.doubled, f.favour);
   root.dataset.generation = String(f.generation);
 }
 

@@ -12,6 +12,7 @@ let tickStart = 0;  // the timer's start and the generations it has run since
 let tickCount = 0;
 let lastFrame = 0;
 let switches = { doubled: 0, favour: false };
+let switchesSeen = 0;  // the page's count of its switch messages, echoed so it drops stale frames
 let separator = ',';  // the page's locale's thousands separator, for the census
 
 const kFrameMilliseconds = 16;
@@ -30,10 +31,11 @@ function frame() {
   const rgba = core.rgba();
   const { width, height } = core.size();
   const census = core.census();
-  const { doubled, favour } = core.switches();
+  // The switches for the next generation: the boxes as the player left them.
+  const { doubled, favour } = switches;
   post({ type: 'frame', rgba, width, height, generation: core.generation(),
     censusText: census && census.map((count) => core.groupDigits(count, separator)),
-    running, fullSpeed, doubled, favour }, [rgba.buffer]);
+    running, fullSpeed, doubled, favour, switchesSeen }, [rgba.buffer]);
 }
 
 function step(count) {
@@ -143,8 +145,13 @@ self.onmessage = async ({ data }) => {
         tickStart = performance.now();
         tickCount = 0;
         break;
-      case 'switches': switches = { doubled: data.doubled >>> 0, favour: data.favour }; break;
+      case 'switches':
+        switches = { doubled: data.doubled >>> 0, favour: data.favour };
+        switchesSeen = data.count;
+        break;
       case 'save': {
+        // A save keeps the boxes as they are now, which the next generation would take.
+        core.setSwitches(switches.doubled, switches.favour);
         const bytes = await core.save();
         post({ type: 'saved', bytes, generation: core.generation() }, [bytes.buffer]);
         break;

@@ -216,18 +216,23 @@ try {
     assert.equal(page_.state, theirs.state);
   });
 
-  await check('a kestrava-sim save opens in the page and goes on exactly', async (page) => {
+  await check('a kestrava-sim save opens in the page and goes on exactly, a box ticked from the next generation', async (page) => {
     const save = join(work, 'sim-save.png');
     native(['--seed', '99', '--double', '5', '--generations', '40', '--out', save]);
     await load(page, '?seed=1');
     await openFile(page, save);
     await waitForGeneration(page, 40);
     assert.equal(await page.locator(`[data-control="${core.factions()[4].checkBox}"] input`).isChecked(), true);
+    // A box ticked between generations counts from the next one: as if the run had gone on
+    // from the save with the two factions doubled.
+    await page.locator(`[data-control="${core.factions()[8].checkBox}"] input`).check();
+    await page.locator('#kestrava').focus();  // Space on a focused box would tick it instead
     for (let i = 0; i < 15; ++i) await page.keyboard.press('Space');
     await waitForGeneration(page, 55);
+    assert.equal(await page.locator(`[data-control="${core.factions()[8].checkBox}"] input`).isChecked(), true);
     const saved = await download(page, 'Control+s');
     const out = join(work, 'native-55.png');
-    native(['--seed', '99', '--double', '5', '--generations', '55', '--out', out]);
+    native(['--map', save, '--double', '5,9', '--generations', '15', '--out', out]);
     const mine = await opened(saved, 'page save');
     const theirs = await opened(readFileSync(out), out);
     assert.ok(Buffer.compare(mine.raster, theirs.raster) === 0, 'the rasters differ');
