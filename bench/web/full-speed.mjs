@@ -1,0 +1,34 @@
+// Generations a second at full speed in the page, in Debian's chromium, headless: Ctrl+2,
+// Return, then the generations counted over a few seconds after a warm-up.
+//   node bench/web/full-speed.mjs build/web/site [SECONDS]
+import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
+import { serve } from '../../web/serve.mjs';
+
+const require = createRequire(resolve('web/package.json'));
+const { chromium } = require('playwright-core');
+const [site, seconds = '5'] = process.argv.slice(2);
+const { server, url } = await serve(site);
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  chromiumSandbox: process.getuid?.() !== 0,
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+try {
+  const page = await browser.newPage();
+  await page.goto(`${url}index.html?seed=20261218`);
+  await page.waitForFunction(() => document.getElementById('kestrava').dataset.generation === '1');
+  await page.keyboard.press('Control+2');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(1000);
+  const generation = () => page.evaluate(() => Number(document.getElementById('kestrava').dataset.generation));
+  const from = await generation();
+  const start = Date.now();
+  await page.waitForTimeout(Number(seconds) * 1000);
+  const to = await generation();
+  const elapsed = (Date.now() - start) / 1000;
+  console.log(`${to - from} generations in ${elapsed.toFixed(2)} s: ${((to - from) / elapsed).toFixed(0)} generations/s`);
+} finally {
+  await browser.close();
+  server.close();
+}
