@@ -1,19 +1,13 @@
 // Generations a second at full speed in the page, in Debian's chromium, headless: Ctrl+2,
-// Return, then the generations counted over a few seconds after a warm-up.
+// Return, then the generations counted over a few seconds after a warm-up. After
+// bash tools/test-web.sh (which installs playwright-core in web/):
 //   node bench/web/full-speed.mjs build/web/site [SECONDS]
-import { createRequire } from 'node:module';
-import { resolve } from 'node:path';
 import { serve } from '../../web/serve.mjs';
+import { launchChromium } from '../../web/tests/browser.mjs';
 
-const require = createRequire(resolve('web/package.json'));
-const { chromium } = require('playwright-core');
 const [site, seconds = '5'] = process.argv.slice(2);
 const { server, url } = await serve(site);
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  chromiumSandbox: process.getuid?.() !== 0,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.goto(`${url}index.html?seed=20261218`);

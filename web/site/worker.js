@@ -124,7 +124,7 @@ async function open({ bytes, name, pictureOnly }) {
   frame();
 }
 
-self.onmessage = async ({ data }) => {
+async function handle(data) {
   try {
     switch (data.type) {
       case 'init': await init(data); break;
@@ -166,4 +166,9 @@ self.onmessage = async ({ data }) => {
   } catch (e) {
     fail(e);
   }
-};
+}
+
+// One message at a time: a click that comes while a file is being read waits for it, instead of
+// being overwritten by the file's switches.
+let queue = Promise.resolve();
+self.onmessage = ({ data }) => { queue = queue.then(() => handle(data)); };

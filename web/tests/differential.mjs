@@ -2,41 +2,16 @@
 // seed and switches give the same raster and state after the same generations, and each one's
 // save continues exactly in the other.
 //   node differential.mjs SITE_DIR KESTRAVA_SIM ASSETS_DIR
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
+import { coreOfSite, opened, runSim } from './fixtures.mjs';
 
 const [site, sim, assets] = process.argv.slice(2).map((p) => resolve(p));
-const require = createRequire(import.meta.url);
-const factory = require(join(site, 'kestrava-core.js'));
-const { loadCore } = require(join(site, 'core.js'));
 
-// Reading the .wasm here keeps the loader from fetching it (Node's fetch takes no file names).
-const core = await loadCore(factory, { wasmBinary: readFileSync(join(site, 'kestrava-core.wasm')) });
+const core = await coreOfSite(site);
 const work = mkdtempSync(join(tmpdir(), 'kestrava-web-'));
-
-function native(args) {
-  execFileSync(sim, ['--quiet', ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
-}
-
-// What a file holds as the core reads it: rows and, for a save, the state's text.
-async function opened(bytes, name) {
-  const file = await core.decode(bytes, name);
-  try {
-    const raster = core.rasterBytes(file.raster);
-    let state = null;
-    if (file.state) {
-      core.replace(file.raster, file.state);
-      state = core.stateText();
-    }
-    return { raster, state };
-  } finally {
-    core.release(file);
-  }
-}
 
 function doubledMask(list) { return list.reduce((mask, k) => mask | (1 << (k - 1)), 0); }
 
@@ -58,9 +33,9 @@ try {
     const web = { raster: core.mapBytes(), state: core.stateText() };
 
     const out = join(work, 'native.png');
-    native(['--seed', String(c.seed), ...(c.doubled.length ? ['--double', c.doubled.join(',')] : []),
+    runSim(sim, ['--seed', String(c.seed), ...(c.doubled.length ? ['--double', c.doubled.join(',')] : []),
       ...(c.favour ? ['--favour'] : []), '--generations', String(c.generations), '--out', out]);
-    const theirs = await opened(readFileSync(out), out);
+    const theirs = await opened(core, readFileSync(out), out);
     assert.ok(Buffer.compare(theirs.raster, web.raster) === 0, `${label}: rasters differ`);
     assert.equal(theirs.state, web.state, `${label}: states differ`);
 
@@ -68,12 +43,12 @@ try {
     const pageSave = join(work, 'page.png');
     writeFileSync(pageSave, await core.save());
     const continued = join(work, 'continued.png');
-    native(['--map', pageSave, '--generations', '37', '--out', continued]);
+    runSim(sim, ['--map', pageSave, '--generations', '37', '--out', continued]);
     const reopened = await core.decode(readFileSync(out), out);
     core.replace(reopened.raster, reopened.state);
     core.release(reopened);
     core.step(37);
-    const there = await opened(readFileSync(continued), continued);
+    const there = await opened(core, readFileSync(continued), continued);
     assert.ok(Buffer.compare(there.raster, core.mapBytes()) === 0, `${label}: continued rasters differ`);
     assert.equal(there.state, core.stateText(), `${label}: continued states differ`);
     console.log(`same world: ${label}, and 37 more from each one's save`);
@@ -82,7 +57,7 @@ try {
   // The census: the counts shown at a census generation are kestrava-sim's for that generation,
   // and they stay shown until the next census generation.
   const csv = join(work, 'census.csv');
-  native(['--seed', '7', '--double', '2', '--generations', '30', '--census', csv, '--out', join(work, 'c.bmp')]);
+  runSim(sim, ['--seed', '7', '--double', '2', '--generations', '30', '--census', csv, '--out', join(work, 'c.bmp')]);
   const rows = readFileSync(csv, 'utf8').trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
   const start = await core.decode(map, 'Map.bmp');
   const state = core.newState(7, doubledMask([2]), false);

@@ -1,62 +1,21 @@
 // The page in Debian's chromium, headless, driven by Playwright: its look from a screenshot,
 // the keys, saves against kestrava-sim both ways, and a refused file.
 //   node page.mjs SITE_DIR KESTRAVA_SIM ASSETS_DIR
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
-import { existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { coreOfSite, opened, runSim } from './fixtures.mjs';
+import { launchChromium } from './browser.mjs';
 import { serve } from '../serve.mjs';
 
 const [site, sim, assets] = process.argv.slice(2).map((p) => resolve(p));
-const require = createRequire(import.meta.url);
-const { loadCore } = require(join(site, 'core.js'));
-const core = await loadCore(require(join(site, 'kestrava-core.js')),
-  { wasmBinary: readFileSync(join(site, 'kestrava-core.wasm')) });
+const core = await coreOfSite(site);
 const layout = JSON.parse(readFileSync(join(site, 'layout.json'), 'utf8'));
 const work = mkdtempSync(join(tmpdir(), 'kestrava-page-'));
 
-// The browser on PATH (Debian's), never one downloaded.
-function browserOnPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    for (const folder of (process.env.PATH ?? '').split(delimiter)) {
-      if (folder && existsSync(join(folder, name))) return join(folder, name);
-    }
-  }
-  throw new Error('no chromium on PATH');
-}
-
-function native(args) {
-  execFileSync(sim, ['--quiet', ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
-}
-
-// A file's raster rows and (for a save) state text, as the core reads them.
-async function opened(bytes, name) {
-  const file = await core.decode(bytes, name);
-  try {
-    const raster = core.rasterBytes(file.raster);
-    let state = null;
-    if (file.state) {
-      core.replace(file.raster, file.state);
-      state = core.stateText();
-    }
-    return { raster, state };
-  } finally {
-    core.release(file);
-  }
-}
-
 const { server, url } = await serve(site);
-const browser = await chromium.launch({
-  executablePath: browserOnPath(),
-  // The sandbox stays on but for root, where chromium cannot start with it.
-  chromiumSandbox: process.getuid?.() !== 0,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 
 let failures = 0;
 async function check(name, body) {
@@ -97,11 +56,19 @@ async function openFile(page, path) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
   await chooser.setFiles(path);
 }
+// A file dropped on the window, as a player drags one from a file manager.
+async function dropFile(page, name, bytes) {
+  await page.evaluate(({ name, data }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], name));
+    document.getElementById('kestrava').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, { name, data: [...bytes] });
+}
 function controlOf(name) { return layout.controls.find((c) => c.name === name); }
 
 // One generation of the seeded world, natively, as the page shows it first.
 const seed = 20261218;
-native(['--seed', String(seed), '--double', '3,7', '--generations', '1', '--out', join(work, 'first.bmp')]);
+runSim(sim, ['--seed', String(seed), '--double', '3,7', '--generations', '1', '--out', join(work, 'first.bmp')]);
 const first = core.rasterBytes((await core.decode(readFileSync(join(work, 'first.bmp')), 'first.bmp')).raster);
 
 try {
@@ -209,16 +176,16 @@ try {
     await waitForGeneration(page, 25);
     const saved = await download(page, 'Control+s');
     const out = join(work, 'native.png');
-    native(['--seed', String(seed), '--double', '3,7', '--favour', '--generations', '25', '--out', out]);
-    const page_ = await opened(saved, 'page save');
-    const theirs = await opened(readFileSync(out), out);
+    runSim(sim, ['--seed', String(seed), '--double', '3,7', '--favour', '--generations', '25', '--out', out]);
+    const page_ = await opened(core, saved, 'page save');
+    const theirs = await opened(core, readFileSync(out), out);
     assert.ok(Buffer.compare(page_.raster, theirs.raster) === 0, 'the rasters differ');
     assert.equal(page_.state, theirs.state);
   });
 
   await check('a kestrava-sim save opens in the page and goes on exactly, a box ticked from the next generation', async (page) => {
     const save = join(work, 'sim-save.png');
-    native(['--seed', '99', '--double', '5', '--generations', '40', '--out', save]);
+    runSim(sim, ['--seed', '99', '--double', '5', '--generations', '40', '--out', save]);
     await load(page, '?seed=1');
     await openFile(page, save);
     await waitForGeneration(page, 40);
@@ -232,9 +199,9 @@ try {
     assert.equal(await page.locator(`[data-control="${core.factions()[8].checkBox}"] input`).isChecked(), true);
     const saved = await download(page, 'Control+s');
     const out = join(work, 'native-55.png');
-    native(['--map', save, '--double', '5,9', '--generations', '15', '--out', out]);
-    const mine = await opened(saved, 'page save');
-    const theirs = await opened(readFileSync(out), out);
+    runSim(sim, ['--map', save, '--double', '5,9', '--generations', '15', '--out', out]);
+    const mine = await opened(core, saved, 'page save');
+    const theirs = await opened(core, readFileSync(out), out);
     assert.ok(Buffer.compare(mine.raster, theirs.raster) === 0, 'the rasters differ');
     assert.equal(mine.state, theirs.state);
   });
@@ -246,10 +213,13 @@ try {
       ['photo.jpg', Buffer.from([0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10]), /photo\.jpg: JPEG is refused: lossy compression/],
       ['cut.png', readFileSync(join(work, 'native.png')).subarray(0, 100), /cut\.png: .*(cut short|claims)/],
     ];
-    for (const [name, bytes, reason] of cases) {
+    for (const [i, [name, bytes, reason]] of cases.entries()) {
       const path = join(work, name);
       writeFileSync(path, bytes);
-      await openFile(page, path);
+      // The first by Ctrl+O, the others dropped on the page and given to the file input.
+      if (i === 0) await openFile(page, path);
+      else if (i === 1) await dropFile(page, name, bytes);
+      else await page.setInputFiles('#kestrava-file', path);
       const text = page.locator('#kestrava-message-text');
       await text.waitFor({ state: 'visible' });
       assert.match(await text.innerText(), reason);

@@ -5,17 +5,14 @@
 //   node png-variants.mjs SITE_DIR KESTRAVA_SIM
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
+import { coreOfSite } from './fixtures.mjs';
 
 const [site, sim] = process.argv.slice(2).map((p) => resolve(p));
-const require = createRequire(import.meta.url);
-const { loadCore } = require(join(site, 'core.js'));
-const core = await loadCore(require(join(site, 'kestrava-core.js')),
-  { wasmBinary: readFileSync(join(site, 'kestrava-core.wasm')) });
+const core = await coreOfSite(site);
 const work = mkdtempSync(join(tmpdir(), 'kestrava-png-'));
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
