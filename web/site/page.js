@@ -102,7 +102,9 @@ function drawFrame() {
   factions.forEach((faction, i) => { controls[faction.censusBox].value = f.censusText ? f.censusText[i] : ''; });
   // A frame sent before the worker saw the last click would undo the tick on the screen.
   if (f.switchesSeen === switchesSent) showSwitches(f.doubled, f.favour);
+  // What is shown, for the tests to wait on: the generation and whether it is running.
   root.dataset.generation = String(f.generation);
+  root.dataset.running = String(f.running);
 }
 
 let asked = null;  // what a save or an open waits for
@@ -132,7 +134,6 @@ worker.onmessage = ({ data }) => {
       if (pending === null) requestAnimationFrame(drawFrame);
       pending = data;
       running = data.running;
-      root.dataset.running = String(data.running);
       break;
     case 'saved': {
       const url = URL.createObjectURL(new Blob([data.bytes], { type: 'image/png' }));
@@ -146,7 +147,6 @@ worker.onmessage = ({ data }) => {
       break;
     }
     case 'error':
-      running = running && data.running !== false;
       say(data.stateFault
         ? `${data.message}\n「画像だけを地図として開く」で画像だけを開けます (the picture alone opens as a plain map from the menu).`
         : data.message);

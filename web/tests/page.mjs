@@ -21,6 +21,7 @@ let failures = 0;
 async function check(name, body) {
   const context = await browser.newContext({ viewport: { width: 960, height: 720 }, acceptDownloads: true });
   const page = await context.newPage();
+  page.on('filechooser', () => {});
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   try {
@@ -52,9 +53,12 @@ async function download(page, key) {
   await file.saveAs(path);
   return readFileSync(path);
 }
+// Ctrl+O and the file chooser it opens. The chooser is caught from the page's start (see check),
+// so none opens unseen before a listener is there.
 async function openFile(page, path) {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
-  await chooser.setFiles(path);
+  const chosen = new Promise((done) => page.once('filechooser', (chooser) => done(chooser.setFiles(path))));
+  await page.keyboard.press('Control+o');
+  await chosen;
 }
 // A file dropped on the window, as a player drags one from a file manager.
 async function dropFile(page, name, bytes) {
@@ -237,6 +241,35 @@ try {
     await page.locator('#kestrava-menu button[data-action="step"]').click();
     await waitForGeneration(page, 2);
     assert.equal(await page.locator('#kestrava-menu').isHidden(), true);
+  });
+
+  await check('Ctrl+R, Ctrl+1 and Ctrl+2, F1, and the exit button', async (page) => {
+    await load(page, `?seed=${seed}&double=3,7`);
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Space');
+    await waitForGeneration(page, 6);
+    // A restart goes back to the seeded world and its first generation.
+    await page.keyboard.press('Control+r');
+    await waitForGeneration(page, 1);
+    const saved = await opened(core, await download(page, 'Control+s'), 'restarted');
+    assert.ok(Buffer.compare(Buffer.from(saved.raster), Buffer.from(first)) === 0, 'the restart is not the first generation');
+    await page.keyboard.press('Control+2');
+    assert.equal(await page.locator('#kestrava').getAttribute('data-speed'), 'full');
+    await page.keyboard.press('Control+1');
+    assert.equal(await page.locator('#kestrava').getAttribute('data-speed'), 'timer');
+    await page.keyboard.press('F1');
+    assert.match(await page.locator('#kestrava-message-text').innerText(), /Ctrl\+S\t保存/);
+    await page.keyboard.press('Escape');
+    // Exit stops the run and says the game is over; start does nothing after it.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('kestrava').dataset.running === 'true');
+    await page.locator('[data-control="Image1"]').click();
+    await page.waitForFunction(() => document.getElementById('kestrava').dataset.running === 'false');
+    assert.match(await page.locator('#kestrava-message-text').innerText(), /ゲームは終わりました/);
+    const over = await generation(page);
+    await page.locator('#kestrava-message-ok').click();
+    await page.locator('[data-control="Image2"]').click();
+    await page.waitForTimeout(300);
+    assert.equal(await generation(page), over);
   });
 } finally {
   await browser.close();
