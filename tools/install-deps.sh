@@ -22,15 +22,15 @@ packages=(
   # browser its tests drive
   emscripten node-acorn chromium
 )
+# Node.js and npm for the page's build and tests, unless a node is already there (it may come
+# from elsewhere than Debian, with its own npm).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 # The cluster tests (tests/cluster) start their own munged, slurmctld, slurmd and sshd, so
 # they need only the programs. On CI alone: elsewhere each test says it is skipped, with the
 # command that installs what it lacks, and a developer's machine gains no system daemon.
 ci_packages=()
 [ -z "${CI:-}" ] || ci_packages+=(slurm-wlm munge openssh-server)
-# Node.js and npm for the page's build and tests, unless a node is already there (it may come
-# from elsewhere than Debian, with its own npm).
-command -v node >/dev/null 2>&1 || packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 not_installed() {
   for p in "$@"; do
