@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,8 @@ template <typename F>
 auto Guarded(F&& f, decltype(f()) failed) -> decltype(f()) {
   try {
     return f();
+  } catch (const std::bad_alloc&) {
+    lastError = "there is not enough memory for it";
   } catch (const std::exception& e) {
     lastError = e.what();
   } catch (...) {
@@ -99,7 +102,6 @@ EMSCRIPTEN_KEEPALIVE const char* kestrava_faction_census_box(int k) {
 }
 EMSCRIPTEN_KEEPALIVE int kestrava_map_width() { return kestrava::kMapWidth; }
 EMSCRIPTEN_KEEPALIVE int kestrava_map_height() { return kestrava::kMapHeight; }
-EMSCRIPTEN_KEEPALIVE int kestrava_census_period() { return kestrava::kCensusPeriod; }
 
 EMSCRIPTEN_KEEPALIVE const char* kestrava_group_digits(double count, const char* separator) {
   return Text(kestrava::GroupDigits(static_cast<std::int64_t>(count), separator));
@@ -291,6 +293,10 @@ EMSCRIPTEN_KEEPALIVE std::size_t kestrava_png_zlib_size(const PngReading* r) {
   return r->zlibStream.size();
 }
 // The state a save carried, or null for a plain picture; the reading keeps it.
+// What the image data inflates to: every pass's rows with their filter bytes.
+EMSCRIPTEN_KEEPALIVE double kestrava_png_inflated_size(const PngReading* r) {
+  return static_cast<double>(kestrava::web::InflatedSize(r->layout));
+}
 EMSCRIPTEN_KEEPALIVE const RunState* kestrava_png_state(const PngReading* r) {
   return r->state.get();
 }
@@ -328,9 +334,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kestrava_save_rows(const Saving* s) {
   return s->rows.data();
 }
 EMSCRIPTEN_KEEPALIVE std::size_t kestrava_save_rows_size(const Saving* s) { return s->rows.size(); }
-EMSCRIPTEN_KEEPALIVE const char* kestrava_save_state_text(const Saving* s) {
-  return Text(kestrava::RunStateText(s->state));
-}
 EMSCRIPTEN_KEEPALIVE std::size_t kestrava_save_finish(Saving* s, const std::uint8_t* zlib,
                                                       std::size_t size) {
   s->file =

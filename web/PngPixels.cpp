@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "Bmp.h"
 #include "Files.h"
@@ -107,7 +108,33 @@ constexpr std::array<Pass, 7> kAdam7{{{0, 0, 8, 8},
                                       {1, 0, 2, 2},
                                       {0, 1, 1, 2}}};
 
+int BitsPerPixel(const PngLayout& layout) { return Channels(layout.colorType) * layout.depth; }
+
+std::span<const Pass> PassesOf(const PngLayout& layout) {
+  return layout.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kPlain);
+}
+
+// A pass's columns and rows (none where the picture is too small to reach it).
+std::pair<std::int64_t, std::int64_t> PassSize(const PngLayout& layout, const Pass& pass) {
+  return {(std::int64_t{layout.width} - pass.x0 + pass.dx - 1) / pass.dx,
+          (std::int64_t{layout.height} - pass.y0 + pass.dy - 1) / pass.dy};
+}
+
+std::uint64_t RowBytes(const PngLayout& layout, std::int64_t columns) {
+  return static_cast<std::uint64_t>((columns * BitsPerPixel(layout) + 7) / 8);
+}
+
 }  // namespace
+
+std::uint64_t InflatedSize(const PngLayout& layout) {
+  std::uint64_t size = 0;
+  for (const Pass& pass : PassesOf(layout)) {
+    const auto [columns, rows] = PassSize(layout, pass);
+    if (columns > 0 && rows > 0)
+      size += (RowBytes(layout, columns) + 1) * static_cast<std::uint64_t>(rows);
+  }
+  return size;
+}
 
 PngLayout ReadPngLayout(std::span<const std::uint8_t> png, const std::string& source,
                         std::vector<std::uint8_t>& zlibStream) {
@@ -150,8 +177,7 @@ PngLayout ReadPngLayout(std::span<const std::uint8_t> png, const std::string& so
 
 Raster PngPixels(const PngLayout& layout, std::span<const std::uint8_t> inflated,
                  const std::string& source) {
-  const int channels = Channels(layout.colorType);
-  const int bitsPerPixel = channels * layout.depth;
+  const int bitsPerPixel = BitsPerPixel(layout);
   const int bytesPerPixel = (bitsPerPixel + 7) / 8;
   const bool wide = layout.depth == 16;
   // A tRNS key names one grey or true colour as transparent, in the picture's own samples.

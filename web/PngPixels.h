@@ -26,6 +26,9 @@ struct PngLayout {
 PngLayout ReadPngLayout(std::span<const std::uint8_t> png, const std::string& source,
                         std::vector<std::uint8_t>& zlibStream);
 
+// The bytes the image data inflates to: the rows of every pass, each led by its filter byte.
+std::uint64_t InflatedSize(const PngLayout& layout);
+
 // The pixels, with the colours the programs' reader gives them; a pixel that is not fully
 // opaque refuses the picture.
 Raster PngPixels(const PngLayout& layout, std::span<const std::uint8_t> inflated,

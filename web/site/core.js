@@ -4,11 +4,27 @@
 'use strict';
 
 (function (root) {
-  // Inflates or deflates a zlib stream with the platform's own streams.
-  async function zlib(bytes, inflate) {
-    const stream = new Blob([bytes]).stream().pipeThrough(
-      inflate ? new DecompressionStream('deflate') : new CompressionStream('deflate'));
+  // Deflates a zlib stream with the platform's own streams.
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // Inflates a zlib stream, reading no more than `most` bytes of it: what a picture's header
+  // says its rows need, so that a small file cannot make the page hold gigabytes.
+  async function inflate(bytes, most) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+    const out = new Uint8Array(most);
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      const take = Math.min(value.length, most - size);
+      out.set(value.subarray(0, take), size);
+      size += take;
+      if (size === most) { await reader.cancel(); break; }
+    }
+    return out.subarray(0, size);
   }
 
   class Core {
@@ -18,7 +34,11 @@
     }
 
     text(pointer) { return this.m.UTF8ToString(pointer); }
-    failure() { return new Error(this.text(this.m._kestrava_error())); }
+    // The last call's reason, naming `source` where the reason does not.
+    failure(source = null) {
+      const reason = this.text(this.m._kestrava_error());
+      return new Error(source && !reason.startsWith(`${source}: `) ? `${source}: ${reason}` : reason);
+    }
 
     // A copy of `bytes` in the module's memory, handed to `use`, then freed.
     withBytes(bytes, use) {
@@ -66,13 +86,13 @@
       if (format === 1) {
         const raster = this.withBytes(bytes, (at, n) =>
           this.withString(source, (s) => m._kestrava_raster_from_bmp(at, n, s)));
-        if (!raster) throw this.failure();
+        if (!raster) throw this.failure(source);
         return { raster, state: 0 };
       }
       const reading = this.withBytes(bytes, (at, n) =>
         this.withString(source, (s) => m._kestrava_png_open(at, n, s, pictureOnly ? 0 : 1)));
       if (!reading) {
-        const error = this.failure();
+        const error = this.failure(source);
         error.stateFault = m._kestrava_png_state_fault() !== 0;
         throw error;
       }
@@ -81,12 +101,12 @@
           m._kestrava_png_zlib(reading) + m._kestrava_png_zlib_size(reading));
         let inflated;
         try {
-          inflated = await zlib(deflated, true);
+          inflated = await inflate(deflated, m._kestrava_png_inflated_size(reading));
         } catch (e) {
           throw new Error(`${source}: PNG cannot be read: the image data does not inflate (${e.message})`);
         }
         const raster = this.withBytes(inflated, (at, n) => m._kestrava_png_pixels(reading, at, n));
-        if (!raster) throw this.failure();
+        if (!raster) throw this.failure(source);
         const saved = m._kestrava_png_state(reading);
         const state = saved ? m._kestrava_state_copy(saved) : 0;
         return { raster, state };
@@ -158,7 +178,7 @@
       if (!saving) throw this.failure();
       try {
         const rows = m.HEAPU8.slice(m._kestrava_save_rows(saving), m._kestrava_save_rows(saving) + m._kestrava_save_rows_size(saving));
-        const deflated = await zlib(rows, false);
+        const deflated = await deflate(rows);
         const size = this.withBytes(deflated, (at, n) => m._kestrava_save_finish(saving, at, n));
         const file = m._kestrava_save_file(saving);
         return m.HEAPU8.slice(file, file + size);

@@ -71,7 +71,7 @@ const adam7 = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2,
 
 // pixels[y][x] is an array of `channels` samples.
 function png({ width, height, depth, colorType, pixels, palette, trns, interlaced = false,
-  badIdatCrc = false, cutImageData = false, filterOverride = null, extra = [] }) {
+  badIdatCrc = false, cutImageData = false, filterOverride = null, extra = [], trailing = 0 }) {
   const channels = channelsOf[colorType];
   const bpp = Math.max(1, (channels * depth) >> 3);
   const passes = interlaced ? adam7 : [[0, 0, 1, 1]];
@@ -88,7 +88,7 @@ function png({ width, height, depth, colorType, pixels, palette, trns, interlace
       above = row;
     }
   }
-  let data = deflateSync(Buffer.concat(rows));
+  let data = deflateSync(Buffer.concat([...rows, Buffer.alloc(trailing)]));
   if (cutImageData) data = data.subarray(0, data.length >> 1);
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
@@ -158,6 +158,8 @@ cases.push(['true colour 8, Adam7', { width: 13, height: 11, depth: 8, colorType
 cases.push(['palette 2, Adam7', { width: 10, height: 9, depth: 2, colorType: 3, interlaced: true, palette: palette.slice(0, 4),
   pixels: picture(10, 9, 1, 3) }]);
 cases.push(['grey 16, Adam7, 3 x 2', { width: 3, height: 2, depth: 16, colorType: 0, interlaced: true, pixels: picture(3, 2, 1, 65535) }]);
+cases.push(['image data that inflates 64 MB past its rows', { width: 8, height: 8, depth: 8, colorType: 2,
+  pixels: picture(8, 8, 3, 255), trailing: 64 << 20 }]);
 cases.push(['a wide map', { width: 640, height: 512, depth: 8, colorType: 2, pixels: picture(640, 512, 3, 255, (x, y, c) => palette[(x >> 5 ^ y >> 4) % 6][c]) }]);
 // Damaged pictures: both refuse them (the words differ where libpng's are its own).
 const damaged = [
