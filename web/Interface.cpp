@@ -36,13 +36,11 @@ std::string lastError;
 bool lastStateFault = false;  // the last PNG refused was a save with a bad state chunk
 std::string lastText;         // what the last call that gives back text gave; valid until the next
 
-// The world with what the page shows of it: the census of the last census generation, and
-// its pixels as the canvas takes them.
+// The world with what the page shows of it: the census of the last census generation.
 struct PageWorld {
   kestrava::World world;
   kestrava::Census shownCensus{};
   bool censusShown = false;
-  std::vector<std::uint8_t> rgba;
 };
 
 template <typename F>
@@ -235,11 +233,6 @@ EMSCRIPTEN_KEEPALIVE int kestrava_world_height(const PageWorld* w) {
 }
 EMSCRIPTEN_KEEPALIVE const Raster* kestrava_world_map(const PageWorld* w) {
   return &w->world.Map();
-}
-// The map's pixels as the canvas takes them, valid until the world next changes.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kestrava_world_rgba(PageWorld* w) {
-  ToRgba(w->world.Map(), w->rgba, false, {});
-  return w->rgba.data();
 }
 // Twenty counts of the last census generation, or null before the first.
 EMSCRIPTEN_KEEPALIVE const std::int32_t* kestrava_world_census(const PageWorld* w) {

@@ -1,10 +1,10 @@
 // Build step: the window's layout for the page, read from the stored description (controls,
 // places, captions, colours, tool-tips, pictures) and from the header that places the map on
-// the skin, so that the page keeps no copy of either.
-//   node layout.mjs Unit1.txt WindowGeometry.h Unit1.cpp layout.json
+// the skin, so that the page keeps no copy of either; and the version the about box shows.
+//   node layout.mjs Unit1.txt WindowGeometry.h Unit1.cpp VERSION layout.json
 import { readFileSync, writeFileSync } from 'node:fs';
 
-const [descriptionFile, geometryFile, windowFile, outFile] = process.argv.slice(2);
+const [descriptionFile, geometryFile, windowFile, version, outFile] = process.argv.slice(2);
 
 function fail(file, line, fault) {
   console.error(`${file}:${line}: ${fault}`);
@@ -59,6 +59,7 @@ const layout = {
   width: window.properties.ClientWidth,
   height: window.properties.ClientHeight,
   title: window.properties.Caption,
+  version,
   font: { name: window.properties['Font.Name'], height: window.properties['Font.Height'] },
   mapOrigin: (([x, y]) => ({ x, y }))(
     defined(geometryFile, /kMapOrigin\{(\d+),\s*(\d+)\}/, 'kMapOrigin{x, y}')),

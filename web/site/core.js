@@ -142,12 +142,7 @@
           seed: this.m._kestrava_state_generator(state) >>> 0 };
       } finally { this.m._kestrava_state_delete(state); }
     }
-    // The map's pixels as RGBA (a copy), and its rows as blue, green, red (a copy).
-    rgba() {
-      const { width, height } = this.size();
-      const at = this.m._kestrava_world_rgba(this.world);
-      return this.m.HEAPU8.slice(at, at + width * height * 4);
-    }
+    // A raster's rows as blue, green, red (a copy).
     rasterSize(raster) {
       return { width: this.m._kestrava_raster_width(raster), height: this.m._kestrava_raster_height(raster) };
     }

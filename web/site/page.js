@@ -90,6 +90,19 @@ function drawPicture(canvas, { width, height, rgba }) {
   canvas.getContext('2d').putImageData(image, 0, 0);
 }
 
+// Rows of blue, green, red as the canvas's opaque red, green, blue, alpha.
+function imageOfRows(rows, width, height) {
+  const image = new ImageData(width, height);
+  const out = image.data;
+  for (let i = 0, o = 0; i < rows.length; i += 3, o += 4) {
+    out[o] = rows[i + 2];
+    out[o + 1] = rows[i + 1];
+    out[o + 2] = rows[i];
+    out[o + 3] = 255;
+  }
+  return image;
+}
+
 function drawFrame() {
   const f = pending;
   pending = null;
@@ -97,8 +110,7 @@ function drawFrame() {
   const { x, y } = layout.mapOrigin;
   // A smaller map must not leave the last one's edges on the skin.
   skin.putImageData(bareSkin, x, y);
-  if (f.width > 0 && f.height > 0)
-    skin.putImageData(new ImageData(new Uint8ClampedArray(f.rgba.buffer), f.width, f.height), x, y);
+  if (f.width > 0 && f.height > 0) skin.putImageData(imageOfRows(f.rows, f.width, f.height), x, y);
   factions.forEach((faction, i) => { controls[faction.censusBox].value = f.censusText ? f.censusText[i] : ''; });
   // A frame sent before the worker saw the last click would undo the tick on the screen.
   if (f.switchesSeen === switchesSent) showSwitches(f.doubled, f.favour);
@@ -197,7 +209,7 @@ const actions = {
   restart: () => { gameOver = false; delete root.dataset.over; worker.postMessage({ type: 'restart' }); },
   timerSpeed: () => setSpeed(false),
   fullSpeed: () => setSpeed(true),
-  about: () => say(['Kestrava', '',
+  about: () => say([`${layout.title} ${layout.version}`, '',
     'Return / Enter\t開始／停止', 'Space\t1世代進める', 'Ctrl+S\t保存', 'Ctrl+O\t開く',
     'Ctrl+R\t最初からやり直す', 'Ctrl+1 / Ctrl+2\t1 ms タイマー / 全速力', 'F1\tバージョン情報'].join('\n')),
 };

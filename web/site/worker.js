@@ -28,14 +28,16 @@ function fail(e, extra = {}) { post({ type: 'error', message: e.message || Strin
 
 function frame() {
   lastFrame = performance.now();
-  const rgba = core.rgba();
+  // The rows as they are (blue, green, red); the page turns only the frames it paints into
+  // the canvas's form, on its own thread.
+  const rows = core.mapBytes();
   const { width, height } = core.size();
   const census = core.census();
   // The switches for the next generation: the boxes as the player left them.
   const { doubled, favour } = switches;
-  post({ type: 'frame', rgba, width, height, generation: core.generation(),
+  post({ type: 'frame', rows, width, height, generation: core.generation(),
     censusText: census && census.map((count) => core.groupDigits(count, separator)),
-    running, fullSpeed, doubled, favour, switchesSeen }, [rgba.buffer]);
+    running, fullSpeed, doubled, favour, switchesSeen }, [rows.buffer]);
 }
 
 function step(count) {

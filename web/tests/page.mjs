@@ -257,7 +257,9 @@ try {
     await page.keyboard.press('Control+1');
     assert.equal(await page.locator('#kestrava').getAttribute('data-speed'), 'timer');
     await page.keyboard.press('F1');
-    assert.match(await page.locator('#kestrava-message-text').innerText(), /Ctrl\+S\t保存/);
+    const about = await page.locator('#kestrava-message-text').innerText();
+    assert.match(about, /Ctrl\+S\t保存/);
+    assert.ok(about.startsWith(`Kestrava ${layout.version}\n`), about);
     await page.keyboard.press('Escape');
     // Exit stops the run and says the game is over; start does nothing after it.
     await page.keyboard.press('Enter');
