@@ -293,7 +293,10 @@ function showMenu(x, y) {
   menu.style.top = `${Math.min(y, innerHeight - menu.offsetHeight - 4)}px`;
   menu.querySelector('button').focus();
 }
-root.addEventListener('contextmenu', (e) => { e.preventDefault(); showMenu(e.clientX, e.clientY); });
+root.addEventListener('contextmenu', (e) => {
+  e.preventDefault();
+  if (message.hidden) showMenu(e.clientX, e.clientY);  // a message waits for its OK first
+});
 document.addEventListener('mousedown', (e) => { if (!menu.contains(e.target)) menu.hidden = true; });
 
 // The address names the world: ?seed=N&double=3,7&favour=1; anything else there is refused.
