@@ -101,12 +101,17 @@ void History::AfterNewGeneration() {
   checkpointBytes_ += checkpoint.packedMap.size();
   checkpoints_.push_back(std::move(checkpoint));
   Thin();
-  while (Bytes() > limits_.budgetBytes && checkpoints_.size() > 2) {
-    const std::size_t before = checkpoints_.size();
-    limits_.farSpacing *= 2;
+  // Over the budget, the old checkpoints thin out first, then the recent ones. Past the
+  // length of the history a wider spacing drops nothing more.
+  while (Bytes() > limits_.budgetBytes) {
+    if (limits_.farSpacing <= end_ - Start()) {
+      limits_.farSpacing *= 2;
+    } else if (limits_.nearSpacing < limits_.farSpacing) {
+      limits_.nearSpacing *= 2;
+    } else {
+      break;
+    }
     Thin();
-    // Nothing more to drop at any spacing: the budget is too small for these checkpoints.
-    if (checkpoints_.size() == before && limits_.farSpacing > end_ - Start()) break;
   }
 }
 

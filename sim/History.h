@@ -23,8 +23,8 @@ struct RecordedChange {
 
 // How much a history may keep. Checkpoints come every `nearSpacing` generations and grow
 // sparser further back, one every `farSpacing` at most; when the checkpoints pass
-// `budgetBytes`, the far spacing doubles. Rebuilding a generation runs at most one spacing
-// of generations from the checkpoint before it.
+// `budgetBytes`, the far spacing doubles, and once it spans the history, the near one. Rebuilding a
+// generation runs at most one spacing of generations from the checkpoint before it.
 struct HistoryLimits {
   std::size_t budgetBytes = std::size_t{64} << 20;
   std::int64_t nearSpacing = 64;
