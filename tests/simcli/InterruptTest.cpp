@@ -104,9 +104,9 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
                                             ::testing::Values("1", "2")),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == SIGINT ? "Int" : "Term") +
-                                  "OnThreads" + std::get<1>(info.param);
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) == SIGINT ? "Int" : "Term") +
+                                  "OnThreads" + std::get<1>(test.param);
                          });
 
 TEST_F(SimCliTest, QuietRunStillSaysWhereItWasInterrupted) {
