@@ -10,7 +10,8 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' |
     while read -r file; do [ -f "$file" ] && echo "$file"; done)
 else
-  mapfile -t sources < <(find app bench components sim tests tools \( -name '*.cpp' -o -name '*.h' \) | sort)
+  mapfile -t sources < <(find app bench components sim tests tools web \
+    \( -name '*.cpp' -o -name '*.h' \) | sort)
 fi
 if [ ${#sources[@]} -eq 0 ]; then
   echo "check-format: no C++ sources found" >&2

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard)
 else
-  mapfile -t files < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sort)
+  mapfile -t files < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune \
+    -o -type f -print | sort)
 fi
 scripts=()
 for file in "${files[@]}"; do
