@@ -1,6 +1,8 @@
 # bash completion for kestrava-sim
 
 _kestrava_sim() {
+  # _init_completion sets all five; words and cword are declared so they stay local.
+  # shellcheck disable=SC2034
   local cur prev words cword split
   _init_completion -s || return
 

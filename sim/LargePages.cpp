@@ -11,6 +11,8 @@
 #endif
 
 namespace kestrava {
+
+#if KESTRAVA_LARGE_PAGES
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
@@ -20,6 +22,7 @@ std::size_t WholeLargePages(std::size_t bytes) {
 }
 
 }  // namespace
+#endif
 
 void* AllocateLarge(std::size_t bytes) {
 #if KESTRAVA_LARGE_PAGES
@@ -45,7 +48,7 @@ void* AllocateLarge(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void FreeLarge(void* memory, std::size_t bytes) noexcept {
+void FreeLarge(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
 #if KESTRAVA_LARGE_PAGES
   if (bytes >= kLargeFrom) {
     ::munmap(memory, WholeLargePages(bytes));

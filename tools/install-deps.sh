@@ -21,6 +21,7 @@ packages=(
   # the page (tools/test-web.sh): the core in WebAssembly, its optimiser's parser, and the
   # browser its tests drive
   emscripten node-acorn chromium
+  clang-format shellcheck  # the test command's format and script checks (tools/check-*.sh)
 )
 # Node.js and npm for the page's build and tests, unless a node is already there (it may come
 # from elsewhere than Debian, with its own npm).

@@ -27,7 +27,7 @@ fi
 build=build/windows-core
 cmake -S tools/windows-core -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  >/dev/null
+  -DKESTRAVA_WERROR=ON >/dev/null
 cmake --build "$build"
 
 # A prefix of its own, so no developer's Wine settings take part; made once and kept.

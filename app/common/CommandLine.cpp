@@ -50,9 +50,13 @@ std::string UsageFromTable(std::string_view program, const OptionTable& table,
   std::string text = lead;
   std::size_t column = text.size();
   for (const OptionRow& row : table) {
-    const std::string item = "[" + Synopsis(row) + "]";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + std::string.
+    std::string item = "[";
+    item += Synopsis(row);
+    item += ']';
     if (column + 1 + item.size() > kUsageWidth) {
-      text += "\n" + std::string(lead.size(), ' ');
+      text += '\n';
+      text.append(lead.size(), ' ');
       column = lead.size();
     }
     text += " " + item;

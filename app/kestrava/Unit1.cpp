@@ -212,7 +212,8 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
   FGenCount = state.censusPhase;
   FGeneration = state.generation;
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->setChecked(state.switches.doubleMove[i]);
+    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)
+        ->setChecked(state.switches.doubleMove[i]);
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
   }
   Require(CheckBox21, "CheckBox21")->setChecked(state.switches.favour);
@@ -538,8 +539,8 @@ void TForm1::dropEvent(QDropEvent* event) {
   if (OpenDropped(event->mimeData())) event->acceptProposedAction();
 }
 
-bool TForm1::OpenDropped(const QMimeData* data) {
-  const QString path = DroppedFile(data);
+bool TForm1::OpenDropped(const QMimeData* mime) {
+  const QString path = DroppedFile(mime);
   if (path.isEmpty()) return false;
   OpenFile(path);
   return true;

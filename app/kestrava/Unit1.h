@@ -53,7 +53,7 @@ class TForm1 : public TForm {
   void SaveTo(const QString& path);
   void OpenFile(const QString& path, bool pictureOnly = false);
   // A single local file dropped on the window opens as OpenFile does; false for anything else.
-  bool OpenDropped(const QMimeData* data);
+  bool OpenDropped(const QMimeData* mime);
   void CopyMap();
   void SetFullSpeed(bool on);
   void ShowAbout();

@@ -457,7 +457,7 @@ TEST_P(PngLayouts, ReadAsTheQtReaderReadThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngLayouts, ::testing::ValuesIn(LayoutCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(PngRead, InterlacedPicturesReadAsTheirPlainTwins) {
   for (Layout l : {Plain(13, 11, 8, 2), Plain(3, 2, 2, 0), Plain(17, 9, 16, 4),
@@ -673,7 +673,7 @@ TEST_P(PngRefusals, NameTheFileAndSayWhyWithoutLibpngSpeaking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngRefusals, ::testing::ValuesIn(Refusals()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // Reads `png` as the Qt reader would have: the same raster where it gave one, a refusal in
 // the tool's words where it gave none, and never a word from libpng.

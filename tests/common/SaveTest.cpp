@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"FavourTwo",
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble -\nfavour 2\n",
                  "favour"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 Raster SmallMap() {
   Raster map(7, 5, kSea);

@@ -208,7 +208,7 @@ TEST_P(DescriptionSyntaxTest, NamesTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, DescriptionSyntaxTest, testing::ValuesIn(kSyntaxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DescriptionValueTest, EncodesEachKindOfValue) {
   const auto parsed = ParseDescription(

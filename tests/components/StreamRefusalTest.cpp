@@ -281,7 +281,7 @@ TEST_P(StreamRefusalTest, NamesTheFaultAndItsOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corrupt, StreamRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StreamReaderTest, ReadsExistingRootOnlyOfItsOwnClass) {
   TFixtureForm form;

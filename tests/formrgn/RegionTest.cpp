@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"DefaultBlack", qRgb(0, 0, 0), 0, false},
                       ColourCase{"SystemColourCode", qRgb(0, 0, 5), 0x80000005, true},
                       ColourCase{"HighBitsSet", qRgb(255, 0, 255), 0x01FF00FF, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct OffsetCase {
   const char* name;
@@ -154,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffsetCase{"Frameless", {870, 580}, {870, 580}, {5, 7}, {0, 5, 7}},
                       OffsetCase{"DialogFrame", {876, 609}, {870, 580}, {0, 0}, {3, 3, 26}},
                       OffsetCase{"OddWidthTruncates", {877, 600}, {870, 580}, {2, 4}, {3, 5, 21}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ApplyCombiningTheCopy", Routine::kApply, Call::kCombine, 1, kCombine},
         FailureCase{"ApplySettingTheWindowRegion", Routine::kApply, Call::kSetWindow, 1,
                     kSetWindow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RegionException, IsAStdRuntimeErrorCarryingUtf8) {
   const kestrava::Exception e(QStringLiteral("CombineRgnに失敗しました"));

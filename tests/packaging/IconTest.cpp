@@ -119,7 +119,7 @@ TEST_P(DesktopIcon, IsDrawnAtItsOwnSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, DesktopIcon, testing::Values(16, 32, 48, 64, 128, 256),
-                         [](const auto& info) { return std::to_string(info.param) + "px"; });
+                         [](const auto& test) { return std::to_string(test.param) + "px"; });
 
 TEST(ProgramIcon, IsOpaqueOrTransparentOnly) {
   // The Windows icon file keeps a one-bit mask, so the window's icon has no soft edge either.

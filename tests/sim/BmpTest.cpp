@@ -152,7 +152,7 @@ TEST(Bmp, RefusesBrokenFilesNamingTheFault) {
        }},
       {"larger than 268435456 pixels", [](Bytes& b) { Put32(b, 22, 0x80000000u); }},
       {"starts past the end", [](Bytes& b) { Put32(b, 10, 5000); }},
-      {"truncated BMP pixel data", [](Bytes& b) { b.resize(b.size() - 1); }},
+      {"truncated BMP pixel data", [](Bytes& b) { b.pop_back(); }},
       {"truncated BMP pixel data", [](Bytes& b) { Put32(b, 22, 5); }},
       {"truncated BMP palette",
        [](Bytes& b) {

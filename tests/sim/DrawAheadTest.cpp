@@ -26,8 +26,7 @@ std::uint8_t WayOfDirection(std::uint32_t d) {
 void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero) {
   RandomSource random(seedAtZero);
   std::vector<std::uint32_t> seeds;
-  for (int p = 0; p < DrawAhead::kCapacity; ++p, random.Random(9))
-    seeds.push_back(random.Seed());
+  for (int p = 0; p < DrawAhead::kCapacity; ++p, random.Random(9)) seeds.push_back(random.Seed());
   for (int p = 0; p < DrawAhead::kCapacity; ++p) {
     ASSERT_EQ(draws.SeedAt(p), seeds[p]) << "position " << p;
     ASSERT_EQ(draws.Ways()[p], WayOfDirection(DrawAhead::Draw(seeds[p], 9))) << "position " << p;

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include "SimCliSupport.h"
 
@@ -26,6 +27,15 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The rest of the first line of `text` that begins with `start`; none when no line does. (Not
+// std::regex: GCC 12 warns falsely inside it under the sanitizers.)
+std::optional<std::string> LineAfter(const std::string& text, std::string_view start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(start)) return line.substr(start.size());
+  return std::nullopt;
 }
 
 std::vector<std::string> Split(const std::string& command) {
@@ -62,11 +72,12 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
   ASSERT_EQ(stopped.signal, 0) << stopped.err;
   EXPECT_EQ(stopped.exitCode, 128 + signal) << stopped.err;
 
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(stopped.out, match,
-                                std::regex("interrupted at generation (\\d+) of " + total + "\n")))
-      << stopped.out;
-  const std::string g = match[1];
+  const std::optional<std::string> stop = LineAfter(stopped.out, "interrupted at generation ");
+  ASSERT_TRUE(stop) << stopped.out;
+  const std::string ofTotal = " of " + total;
+  ASSERT_TRUE(stop->ends_with(ofTotal)) << stopped.out;
+  const std::string g = stop->substr(0, stop->size() - ofTotal.size());
+  ASSERT_TRUE(!g.empty() && g.find_first_not_of("0123456789") == g.npos) << stopped.out;
   ASSERT_GE(std::stoi(g), 3);
   ASSERT_LT(std::stoi(g), std::stoi(total));
   EXPECT_NE(stopped.out.find("generations " + g + "\n"), std::string::npos) << stopped.out;
@@ -87,13 +98,14 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
   EXPECT_EQ(ReadText(Path("a/" + last)), ReadText(Path("b/" + last)));
 
   // The printed command runs the rest; with it the run ends where one without a stop would.
-  ASSERT_TRUE(std::regex_search(stopped.out, match, std::regex("resume      (.*)\n")));
-  std::vector<std::string> resume = Split(match[1]);
+  const std::optional<std::string> resumeLine = LineAfter(stopped.out, "resume      ");
+  ASSERT_TRUE(resumeLine) << stopped.out;
+  std::vector<std::string> resume = Split(*resumeLine);
   ASSERT_EQ(resume.front(), "kestrava-sim");
   resume.erase(resume.begin());
   resume.insert(resume.end(), {"--out", Path("rest.png"), "--quiet"});
   const SimRun rest = RunSim(resume);
-  ASSERT_EQ(rest.exitCode, 0) << rest.err << match[1];
+  ASSERT_EQ(rest.exitCode, 0) << rest.err << *resumeLine;
   const SimRun whole =
       RunSim(withSwitches({"--map", Path("map.bmp"), "--seed", "77", "--generations", total,
                            "--out", Path("whole.png"), "--quiet"}));
@@ -104,9 +116,9 @@ TEST_P(Interrupted, OutputsEqualARunOfThatLengthAndTheRestResumes) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
                                             ::testing::Values("1", "2")),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == SIGINT ? "Int" : "Term") +
-                                  "OnThreads" + std::get<1>(info.param);
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) == SIGINT ? "Int" : "Term") +
+                                  "OnThreads" + std::get<1>(test.param);
                          });
 
 TEST_F(SimCliTest, QuietRunStillSaysWhereItWasInterrupted) {

@@ -222,8 +222,8 @@ TEST_P(OutputCase, OneFileNamedTwiceIsAUsageFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, OutputCase, ::testing::Values(As::TestUser, As::OrdinaryUser),
-                         [](const auto& info) {
-                           return info.param == As::TestUser ? "TestUser" : "OrdinaryUser";
+                         [](const auto& test) {
+                           return test.param == As::TestUser ? "TestUser" : "OrdinaryUser";
                          });
 
 // A temporary name already taken, also by a symbolic link planted there, is passed over and

@@ -51,7 +51,7 @@ TEST_F(SimCliTest, CensusCsvHasCaptionsAndOneLinePerGeneration) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = ReadText(Path("c.csv"));
   std::string header = "generation";
-  for (const Faction& f : kFactions) header += "," + std::string(f.caption);
+  for (const Faction& f : kFactions) header.append(",").append(f.caption);
   EXPECT_EQ(text.substr(0, header.size() + 1), header + "\n");
   EXPECT_EQ(text.back(), '\n');
 

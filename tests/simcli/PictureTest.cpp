@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureFault{"Transparent", "glass.png", "transparent pixels"},
                       PictureFault{"BrokenPng", "broken.png", "PNG"},
                       PictureFault{"TruncatedPng", "cut.png", "PNG"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(SimCliTest, PlotIsAReadableChartInTheFactionColours) {
   WriteMap(Path("map.bmp"), LivelyMap());

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSummary{"favour", "@" + WithField(25, "yes"), "column \"favour\" says \"yes\""},
         BadSummary{"map", "@" + WithField(26, "Map.bmp"), "not a map's 16 hex digits"},
         BadSummary{"mixed", "@#" + WithField(23, "41"), "line 3: a world of another tournament"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace kestrava::simcli

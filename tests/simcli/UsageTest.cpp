@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--map", "MAP", "--census", "DIR/no/c.csv"},
                   "DIR/no/c.csv",
                   "cannot create"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // A run that fails after some outputs were opened leaves every existing output as it was and
 // no temporary file behind.

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"NoSuchPlugin",
                                     {{"QT_QPA_PLATFORM", "nosuch"}},
                                     "the platform plugin \"nosuch\" cannot start"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class StopSignal : public ::testing::TestWithParam<int> {};
 
@@ -80,7 +80,7 @@ TEST_P(StopSignal, ClosesTheWindowCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Int"; });
+                         [](const auto& test) { return test.param == SIGTERM ? "Term" : "Int"; });
 
 }  // namespace
 

@@ -198,8 +198,8 @@ TEST_P(WaylandLook, ControlsShowTheirStoredColours) {
   program.waitForFinished(5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scale, WaylandLook, ::testing::Values(1, 2), [](const auto& info) {
-  return QStringLiteral("x%1").arg(info.param).toStdString();
+INSTANTIATE_TEST_SUITE_P(Scale, WaylandLook, ::testing::Values(1, 2), [](const auto& test) {
+  return QStringLiteral("x%1").arg(test.param).toStdString();
 });
 
 }  // namespace

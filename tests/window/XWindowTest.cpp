@@ -20,9 +20,9 @@
 
 namespace {
 
+using kestrava::kMapArea;
 using kestrava::window_test::PollUntil;
 using kestrava::window_test::Screen;
-using kestrava::kMapArea;
 constexpr QSize kWindowSize = kestrava::kSkinSize;
 const QRect kShopCensusBox{772, 376, 65, 20};  // faction 15, the hidden shop, is magenta
 const QPoint kStart{680 + 20, 516 + 8};

@@ -198,9 +198,9 @@ void RaiseMountains(World& w) {
     const double inland = std::min(1.0, (coast[i] - 2) / 12.0);
     scored.emplace_back(-(std::pow(crest, 10) * 0.85 + std::pow(spur, 12) * 0.15) * inland, i);
   }
-  const std::size_t n = std::min<std::size_t>(kMountainTarget, scored.size());
-  std::nth_element(scored.begin(), scored.begin() + n, scored.end());
-  for (std::size_t k = 0; k < n; ++k) w.ground[scored[k].second] = kMountainGround;
+  const std::size_t peaks = std::min<std::size_t>(kMountainTarget, scored.size());
+  std::nth_element(scored.begin(), scored.begin() + peaks, scored.end());
+  for (std::size_t k = 0; k < peaks; ++k) w.ground[scored[k].second] = kMountainGround;
 
   // Valleys closed in by peaks become part of the range.
   const Components open = Label([&](int i) { return Passable(w.ground[i]); });
