@@ -13,22 +13,19 @@ namespace {
 
 namespace pc = pixel_class;
 
-constexpr int kAttemptLimit = DrawAhead::kAttemptLimit;
-constexpr std::uint32_t kCentre = DrawAhead::kCentre;
-
-// Where each neighbour lies relative to the cursor, indexed by its bit in a blocked-neighbour
-// byte (BlockedBit), the form in which the draws name directions (DrawAhead::Ways).
+// Where each neighbour lies relative to the cursor, indexed by its NeighbourBit, the form in
+// which the draws name directions (DrawAhead::Ways).
 struct Neighbourhood {
-  std::ptrdiff_t cell[8];  // in the class map
-  std::ptrdiff_t byte[8];  // in the raster
+  std::ptrdiff_t cell[kNeighbours];  // in the class map
+  std::ptrdiff_t byte[kNeighbours];  // in the raster
 };
 
 Neighbourhood NeighbourhoodFor(std::ptrdiff_t stride, std::ptrdiff_t rowBytes) {
   Neighbourhood n{};
-  for (int d = 0; d < 9; ++d) {
-    if (d == static_cast<int>(kCentre)) continue;
-    n.cell[BlockedBit(d)] = RowOffset(d) * stride + ColumnOffset(d);
-    n.byte[BlockedBit(d)] = RowOffset(d) * rowBytes + 3 * ColumnOffset(d);
+  for (int d = 0; d < kDirections; ++d) {
+    if (d == kCentre) continue;
+    n.cell[NeighbourBit(d)] = RowOffset(d) * stride + ColumnOffset(d);
+    n.byte[NeighbourBit(d)] = RowOffset(d) * rowBytes + 3 * ColumnOffset(d);
   }
   return n;
 }
@@ -39,10 +36,14 @@ void Put(std::uint8_t* p, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   p[2] = r;
 }
 
-// A faction's colour as the three bytes it writes.
+// A colour as the three bytes a write puts in the raster, in their order.
 struct Paint {
   std::uint8_t b, g, r;
 };
+
+constexpr Paint PaintOf(Rgb c) { return {c.b, c.g, c.r}; }
+
+void Put(std::uint8_t* p, Paint paint) { Put(p, paint.b, paint.g, paint.r); }
 
 // The census without a count at each visit: the colours of the swept rows' cells, kept from sweep
 // to sweep, and the colours the sweep meets, which are those at its start except where it writes
@@ -53,15 +54,15 @@ struct Tally {
   static constexpr std::uint8_t kAhead = 2;  // and the sweep has still to meet it
   std::int32_t swept[pc::kCount];
   std::int32_t met[pc::kCount];
-  std::uint8_t effects[8];
+  std::uint8_t effects[kNeighbours];
 
   // Row y of `height` being swept: which neighbours lie in swept rows, and which ahead.
   void AtRow(int y, int height) {
-    for (int d = 0; d < 9; ++d) {
-      if (d == static_cast<int>(kCentre)) continue;
+    for (int d = 0; d < kDirections; ++d) {
+      if (d == kCentre) continue;
       const int row = y + RowOffset(d);
       const bool ahead = RowOffset(d) == 1 || (RowOffset(d) == 0 && ColumnOffset(d) == 1);
-      effects[BlockedBit(d)] =
+      effects[NeighbourBit(d)] =
           row >= 1 && row <= height - 2 ? kSwept | (ahead ? kAhead : 0) : std::uint8_t{0};
     }
   }
@@ -95,9 +96,7 @@ void Take(std::uint8_t* cell, std::uint8_t* pixel, const SweepConstants& fixed, 
   std::uint8_t* const held = cell + fixed.n.cell[d];
   fixed.tally->Moved(fixed.tally->effects[d], *held, source);
   *held = source;
-  std::uint8_t* const target = pixel + fixed.n.byte[d];
-  const Paint p = fixed.paint[source];
-  Put(target, p.b, p.g, p.r);
+  Put(pixel + fixed.n.byte[d], fixed.paint[source]);
 }
 
 // The one contest rule: the attacker takes a cell of another colour when its draw `a` is not
@@ -237,9 +236,8 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
   // The cell left behind has been met (as the wanderer); the one moved to may lie ahead.
   const std::uint8_t found = cell[fixed.n.cell[d]];
   if (fixed.favour) {
-    const Rgb capital = kCapital.colour;
     cell[0] = static_cast<std::uint8_t>(kCapital.number);
-    Put(pixel, capital.b, capital.g, capital.r);
+    Put(pixel, PaintOf(kCapital.colour));
   } else {
     cell[0] = found;
     Put(pixel, target[0], target[1], target[2]);
@@ -247,7 +245,7 @@ inline bool SpreadMostlyOwn(std::uint8_t* cell, std::uint8_t* pixel, const Sweep
   fixed.tally->Moved(Tally::kSwept, pc::kWanderer, cell[0]);
   fixed.tally->Moved(fixed.tally->effects[d], found, pc::kWanderer);
   cell[fixed.n.cell[d]] = pc::kWanderer;
-  Put(target, 255, 255, 255);
+  Put(target, PaintOf(kWanderer));
   classes.MarkBlocking(cell, false);
   classes.MarkBlocking(cell + fixed.n.cell[d], true);
   return {at, true};
@@ -419,252 +417,364 @@ inline void PrefetchDraws(const std::uint16_t* contests, const std::uint8_t* way
   __builtin_prefetch(contests + ahead + 32);
 }
 
-// One generation's sweep, block by block of kBlockPixels pixels. The hot loop keeps its state in
-// locals: a byte store through the raster's pointer may alias anything reachable from
-// memory, and would force reloads.
+// Every walk of one generation's sweep, a row at a time and in each row a block of
+// kBlockPixels pixels at a time. Each member function is one walk, always taken into the sweep
+// function, where the object lives: its state stays in registers. A byte store through the
+// raster's pointer may alias anything reachable from memory and would force reloads, but not a
+// local whose address is never given away, so no member's address leaves these functions (the
+// draw position goes to the out-of-line steps by value, for the reason Stepped gives).
 template <int kVectors, bool kSingleSteps>
-[[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes, DrawSource& source,
-                                                 const SweepConstants& fixed,
-                                                 RandomSource& random) {
-  const int height = map.Height();
-  const int width = map.Width();
-  const std::ptrdiff_t stride = classes.Stride();
-  // Without the double move every pixel takes one step, known here rather than looked up.
-  const auto steps = [&](std::uint8_t source) { return kSingleSteps ? 1 : fixed.steps[source]; };
-  // The draw position is handed to the source through a copy, for the reason Stepped gives.
-  int startAt;
-  const DrawAhead* draws = &source.Start(random.Seed(), startAt);
-  int at = startAt;
-  const std::uint16_t* contests = draws->Contests();
-  const std::uint8_t* ways = draws->Ways();
-  // The draws of an interior run that reached its block's end are passed over only when the
-  // next block has been looked at: where that block begins inside the same land, both runs are
-  // passed over in one walk. A third of the runs on the world map end at a block's edge. The
-  // next block the sweep visits is always the one after: it holds the interior pixel's right
-  // neighbour, a faction pixel.
-  int pendingSpreads = 0;
-  const auto refillIfDue = [&] {
-    if (at >= DrawAhead::kRefillAt) {
-      int nextAt = at;
-      draws = &source.Next(nextAt);
-      at = nextAt;
-      contests = draws->Contests();
-      ways = draws->Ways();
-    }
-  };
+class BlockSweep {
+ public:
+  [[gnu::always_inline]] BlockSweep(Raster& map, ClassMap& classes, DrawSource& drawSource,
+                                    const SweepConstants& fixed, std::uint32_t seed)
+      : map_(map),
+        classes_(classes),
+        drawSource_(drawSource),
+        fixed_(fixed),
+        width_(map.Width()),
+        stride_(classes.Stride()) {
+    int startAt;
+    draws_ = &drawSource.Start(seed, startAt);
+    at_ = startAt;
+    contests_ = draws_->Contests();
+    ways_ = draws_->Ways();
+  }
 
-  for (int y = 1; y <= height - 2; ++y) {
-    fixed.tally->AtRow(y, height);
-    std::uint8_t* const cells = classes.Cell(0, y);
-    std::uint8_t* const pixels = map.Row(y);
-    const std::uint8_t* const writtenLater = y + 2 < height ? map.Row(y + 2) : nullptr;
-    // Only blocks with a cell that is not sea or mountain can hold a pixel that spreads.
-    const std::uint64_t* const open = classes.OpenBlocks(y);
-    // The next block's masks are taken while this block's pixels are visited, so that their
-    // loads need not be waited for. Only a write by one of this block's last two pixels can
-    // change them, and then only for that block's first two pixels: `nextSeen` says so.
-    BlockMasks next{};
-    int nextBlock = -1;
-    bool nextSeen = false;
-    for (int word = 0; word < classes.BlockWords(); ++word) {
-      for (std::uint64_t blocks = open[word]; blocks != 0; blocks &= blocks - 1) {
-        const int block = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
-        BlockMasks masks;
-        if (block == nextBlock) {
-          masks = next;
-          if (nextSeen) {
-            const NeighbourMasks fresh = MasksAt(cells + block, stride, std::min(2, width - block));
-            masks.sources = WithTwoAt(masks.sources, fresh.sources, 0);
-            masks.interior = WithTwoAt(masks.interior, fresh.interior, 0);
-            masks.ringed = WithTwoAt(masks.ringed, fresh.ringed, 0);
-            nextSeen = false;
-          }
-        } else {
-          masks = BlockMasksAt<kVectors>(cells + block, stride, width - block);
-        }
-        std::uint64_t rest = blocks & (blocks - 1);
-        int restWord = word;
-        while (rest == 0 && ++restWord < classes.BlockWords()) rest = open[restWord];
-        nextBlock =
-            rest != 0 ? (64 * restWord + std::countr_zero(rest)) * ClassMap::kBlockCells : -1;
-        if (nextBlock >= 0)
-          next = BlockMasksAt<kVectors>(cells + nextBlock, stride, width - nextBlock);
-        if (masks.sources == 0) continue;
-        std::uint64_t left = masks.sources;
-        if (pendingSpreads != 0) {
-          if ((masks.interior & 1u) != 0) {
-            // The pixel before this one is interior, so this one is of the same faction.
-            const int run = std::countr_one(masks.interior);
-            const std::uint8_t joined = cells[block];
-            const int spreads = run * steps(joined);
-            if (pendingSpreads + spreads <= kMostPendingSpreads) {
-              pendingSpreads += spreads;
-              left = FromBit(left, run);
-              if (run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) continue;
-            }
-          }
-          refillIfDue();
-          at = PassOwnContests(*draws, at, pendingSpreads);
-          pendingSpreads = 0;
-        }
-        refillIfDue();
-        if (writtenLater != nullptr) PrefetchForWrites(writtenLater, map.RowBytes(), block);
-        if (fixed.drawsFromAnotherCore) PrefetchDraws(contests, ways, at);
-        // Every cell a pixel writes lies next to it, so of the pixels still to come only the
-        // next two can see it (and the next may have become a faction or the wanderer): their
-        // masks are taken again.
-        const auto maskAfterWrite = [&](int writer) {
-          const int shift = writer + 1;
-          // The next block's first two pixels may see the write too.
-          if (shift + 2 > ClassMap::kBlockCells && block + ClassMap::kBlockCells == nextBlock)
-            nextSeen = true;
-          if (shift == ClassMap::kBlockCells) return;
-          const int x = block + writer;
-          const NeighbourMasks fresh = MasksAt(cells + x + 1, stride, std::min(2, width - x - 1));
-          left = WithTwoAt(left, fresh.sources, shift);
-          masks.interior = WithTwoAt(masks.interior, fresh.interior, shift);
-          masks.ringed = WithTwoAt(masks.ringed, fresh.ringed, shift);
-        };
-        while (left != 0) {
-          const int pos = std::countr_zero(left);
-          const int x = block + pos;
-          std::uint8_t* const cell = cells + x;
-          const std::uint8_t source = *cell;
-          const std::uint64_t bit = std::uint64_t{1} << pos;
-          if (kSingleSteps && (masks.ringed & bit) != 0) {
-            const int run = std::countr_one(masks.ringed >> pos);
-            const std::uint64_t inRun = LowBits(run);
-            const std::uint64_t contested = ((masks.ringed & ~masks.interior) >> pos) & inRun;
-            if (contested != 0) {
-              // Pixels whose neighbours are all contested, some by another colour. Their
-              // spreads take the same draws whatever the colours, so the run is walked as an
-              // interior one, keeping where each spread's direction was drawn; the contests are
-              // looked at after the walk, in the run's order.
-              std::uint16_t directions[DrawAhead::kBlockPixels + kDirectionsKept];
-              constexpr std::uint16_t kNoContest = 0xFFFF;  // fifty centres drawn
-              static_assert(DrawAhead::kCapacity < kNoContest);
-              int next = at + 1;  // the first draw of spread j
-              int j = 0;
-              while (j < run) {
-                const int ahead = std::min(run - j, kSpreadsPerWindow);
-                const std::uint64_t past = std::uint64_t{1} << (3 * ahead);
-                const std::uint64_t window = draws->CentresFrom(next);
-                const std::uint64_t met = window & kSpreadStarts & (past - 1);
-                const int clean = std::countr_zero(met | past);
-                KeepDirections<kVectors>(directions + j, next);
-                j += clean / 3;
-                // The spread that met a centre goes on from its direction draw, the next
-                // window's first. PassOwnContests takes that spread in the same step; sharing
-                // its loop, with the direction kept aside, measured 3 % slower.
-                const int ifMet = met != 0 ? -1 : 0;
-                int centres = std::countr_one(window >> clean);
-                if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
-                  centres = std::countr_zero(~draws->CentresFrom(next + clean));
-                if (ifMet != 0 && centres >= kAttemptLimit) [[unlikely]] {
-                  directions[j] = kNoContest;
-                  next += clean + kAttemptLimit;
-                  ++j;
-                  continue;
-                }
-                next += clean + (centres & ifMet);
-              }
-              at = next - 1;
-              // Whether the spread of the run's pixel i takes a cell, the colours as they stand.
-              const auto takes = [&](int i) {
-                const int q = directions[i];
-                if (q == kNoContest) [[unlikely]]
-                  return false;
-                const std::uint8_t* const c = cell + i;
-                const int d = std::countr_zero(static_cast<unsigned>(ways[q]));
-                return WinsContest(c[fixed.n.cell[d]], *c, contests, q);
-              };
-              // The pixels ringed by another colour first, with no branch on their outcome,
-              // which is as good as random; then the winners in order, each write followed by
-              // a new look at the two pixels after it, the only ones of the run it can reach.
-              std::uint64_t won = 0;
-              for (std::uint64_t check = contested; check != 0; check &= check - 1) {
-                const int i = std::countr_zero(check);
-                won |= std::uint64_t{takes(i)} << i;
-              }
-              while (won != 0) {
-                const int i = std::countr_zero(won);
-                won &= won - 1;
-                const int d = std::countr_zero(static_cast<unsigned>(ways[directions[i]]));
-                Take(cell + i, pixels + 3 * (x + i), fixed, d, cell[i]);
-                for (int k = i + 1; k <= i + 2 && k < run; ++k)
-                  won = (won & ~(std::uint64_t{1} << k)) | std::uint64_t{takes(k)} << k;
-                if (i + 2 >= run) maskAfterWrite(pos + i);  // beyond the run
-              }
-              left = FromBit(left, pos + run);
-              continue;
-            }
-          }
-          // With single steps a ringed pixel that gets here is interior (its run held no pixel
-          // ringed by another colour) and no other pixel is, so the test the pixel has passed
-          // already decides it: 3 % faster than a test of its own.
-          if ((kSingleSteps ? masks.ringed : masks.interior) & bit) {
-            // A run of pixels ringed by their own faction: every spread is a contest that
-            // changes nothing, so only the draws move on.
-            const int run = std::countr_one(masks.interior >> pos);
-            const int spreads = run * steps(source);
-            left = FromBit(left, pos + run);
-            if (pos + run == ClassMap::kBlockCells && block + ClassMap::kBlockCells < width) {
-              pendingSpreads = spreads;
-              continue;  // the block's last pixels
-            }
-            at = PassOwnContests(*draws, at, spreads);
-            continue;
-          }
-          left &= ~bit;
-          bool wrote = false;
-          if (masks.ringed & bit) {
-            // Every neighbour is contested: only centre draws fail, then comes the contest.
-            int count = steps(source);
-            do {
-              const int d = PassCentres(*draws, at);
-              if (d < 0) continue;
-              const bool won = WinsContest(cell[fixed.n.cell[d]], source, contests, at + 1);
-              at += 3;
-              if (won) {
-                Take(cell, pixels + 3 * x, fixed, d, source);
-                wrote = true;
-              }
-            } while (--count > 0);
-          } else if (source == pc::kWanderer) {
-            const Stepped moved = MoveWanderer(classes, cell, pixels + 3 * x, fixed, ways, at);
-            at = moved.at;
-            wrote = moved.wrote;
-          } else {
-            wrote = SpreadMostlyOwn(cell, pixels + 3 * x, fixed, contests, ways, at, source,
-                                    steps(source));
-          }
-          if (wrote) maskAfterWrite(pos);
-        }
-      }
+  // Rows 1 to height - 2, then the seed after the last draw consumed.
+  [[gnu::always_inline]] std::uint32_t SweepRows() {
+    const int height = map_.Height();
+    for (int y = 1; y <= height - 2; ++y) SweepRow(y, height);
+    assert(pendingSpreads_ == 0);  // a row's last block never leaves a run pending
+    drawSource_.Pause(at_);
+    return draws_->SeedAt(at_);
+  }
+
+ private:
+  // Without the double move every pixel takes one step, known here rather than looked up.
+  [[gnu::always_inline]] int Steps(std::uint8_t source) const {
+    return kSingleSteps ? 1 : fixed_.steps[source];
+  }
+
+  [[gnu::always_inline]] void RefillIfDue() {
+    if (at_ >= DrawAhead::kRefillAt) {
+      int nextAt = at_;
+      draws_ = &drawSource_.Next(nextAt);
+      at_ = nextAt;
+      contests_ = draws_->Contests();
+      ways_ = draws_->Ways();
     }
   }
 
-  assert(pendingSpreads == 0);        // a row's last block never leaves a run pending
-  random.SetSeed(draws->SeedAt(at));  // the seed after the last draw consumed
-  source.Pause(at);
+  // The open blocks of row y: only blocks with a cell that is not sea or mountain can hold a
+  // pixel that spreads.
+  [[gnu::always_inline]] void SweepRow(int y, int height) {
+    fixed_.tally->AtRow(y, height);
+    cells_ = classes_.Cell(0, y);
+    pixels_ = map_.Row(y);
+    writtenLater_ = y + 2 < height ? map_.Row(y + 2) : nullptr;
+    open_ = classes_.OpenBlocks(y);
+    nextBlock_ = -1;
+    nextSeen_ = false;
+    for (int word = 0; word < classes_.BlockWords(); ++word) {
+      for (std::uint64_t blocks = open_[word]; blocks != 0; blocks &= blocks - 1)
+        SweepBlock(word, blocks);
+    }
+  }
+
+  // The block of the lowest bit of `blocks`, bits of word `word` of the row's open blocks.
+  [[gnu::always_inline]] void SweepBlock(int word, std::uint64_t blocks) {
+    block_ = (64 * word + std::countr_zero(blocks)) * ClassMap::kBlockCells;
+    TakeMasks(word, blocks);
+    if (masks_.sources == 0) return;
+    toVisit_ = masks_.sources;
+    if (pendingSpreads_ != 0 && !PassPendingRuns()) return;
+    RefillIfDue();
+    if (writtenLater_ != nullptr) PrefetchForWrites(writtenLater_, map_.RowBytes(), block_);
+    if (fixed_.drawsFromAnotherCore) PrefetchDraws(contests_, ways_, at_);
+    VisitPixels();
+  }
+
+  // This block's masks, and the next open block's. The next block's are taken while this block's
+  // pixels are visited, so that their loads need not be waited for. Only a write by one of this
+  // block's last two pixels can change them, and then only for that block's first two pixels:
+  // `nextSeen_` says so, and they are taken again here.
+  [[gnu::always_inline]] void TakeMasks(int word, std::uint64_t blocks) {
+    if (block_ == nextBlock_) {
+      masks_ = nextMasks_;
+      if (nextSeen_) {
+        const NeighbourMasks fresh =
+            MasksAt(cells_ + block_, stride_, std::min(2, width_ - block_));
+        masks_.sources = WithTwoAt(masks_.sources, fresh.sources, 0);
+        masks_.interior = WithTwoAt(masks_.interior, fresh.interior, 0);
+        masks_.ringed = WithTwoAt(masks_.ringed, fresh.ringed, 0);
+        nextSeen_ = false;
+      }
+    } else {
+      masks_ = BlockMasksAt<kVectors>(cells_ + block_, stride_, width_ - block_);
+    }
+    std::uint64_t rest = blocks & (blocks - 1);
+    int restWord = word;
+    while (rest == 0 && ++restWord < classes_.BlockWords()) rest = open_[restWord];
+    nextBlock_ = rest != 0 ? (64 * restWord + std::countr_zero(rest)) * ClassMap::kBlockCells : -1;
+    if (nextBlock_ >= 0)
+      nextMasks_ = BlockMasksAt<kVectors>(cells_ + nextBlock_, stride_, width_ - nextBlock_);
+  }
+
+  // The draws of an interior run that reached the last block's end are passed over only now:
+  // where this block begins inside the same land, both runs are passed over in one walk. A third
+  // of the runs on the world map end at a block's edge. The block after it is always the one the
+  // sweep visits next: it holds the interior pixel's right neighbour, a faction pixel. Returns
+  // whether any of this block's pixels are left to visit; none are when the run goes on through
+  // the whole block and on into the next.
+  [[gnu::always_inline]] bool PassPendingRuns() {
+    if ((masks_.interior & 1u) != 0) {
+      // The pixel before this one is interior, so this one is of the same faction.
+      const int run = std::countr_one(masks_.interior);
+      const int spreads = run * Steps(cells_[block_]);
+      if (pendingSpreads_ + spreads <= kMostPendingSpreads) {
+        pendingSpreads_ += spreads;
+        toVisit_ = FromBit(toVisit_, run);
+        if (run == ClassMap::kBlockCells && block_ + ClassMap::kBlockCells < width_) return false;
+      }
+    }
+    RefillIfDue();
+    at_ = PassOwnContests(*draws_, at_, pendingSpreads_);
+    pendingSpreads_ = 0;
+    return true;
+  }
+
+  // The block's pixels that spread, in order: a run of pixels ringed by other colours, a run of
+  // interior pixels, or one pixel at a time.
+  [[gnu::always_inline]] void VisitPixels() {
+    while (toVisit_ != 0) {
+      const int pos = std::countr_zero(toVisit_);
+      const int x = block_ + pos;
+      std::uint8_t* const cell = cells_ + x;
+      const std::uint8_t source = *cell;
+      const std::uint64_t bit = std::uint64_t{1} << pos;
+      if (kSingleSteps && (masks_.ringed & bit) != 0) {
+        const int run = std::countr_one(masks_.ringed >> pos);
+        const std::uint64_t contested = ((masks_.ringed & ~masks_.interior) >> pos) & LowBits(run);
+        if (contested != 0) {
+          WalkRingedRun(pos, run, contested);
+          continue;
+        }
+      }
+      // With single steps a ringed pixel that gets here is interior (its run held no pixel
+      // ringed by another colour) and no other pixel is, so the test the pixel has passed
+      // already decides it: 3 % faster than a test of its own.
+      if ((kSingleSteps ? masks_.ringed : masks_.interior) & bit) {
+        WalkInteriorRun(pos, source);
+        continue;
+      }
+      toVisit_ &= ~bit;
+      if (StepPixel(pos, cell, pixels_ + 3 * x, source)) MaskAfterWrite(pos);
+    }
+  }
+
+  // A run of pixels ringed by their own faction from block pixel `pos`: every spread is a
+  // contest that changes nothing, so only the draws move on. A run that reaches the block's
+  // last pixel waits for the next block (PassPendingRuns).
+  [[gnu::always_inline]] void WalkInteriorRun(int pos, std::uint8_t source) {
+    const int run = std::countr_one(masks_.interior >> pos);
+    const int spreads = run * Steps(source);
+    toVisit_ = FromBit(toVisit_, pos + run);
+    if (pos + run == ClassMap::kBlockCells && block_ + ClassMap::kBlockCells < width_) {
+      pendingSpreads_ = spreads;
+      return;
+    }
+    at_ = PassOwnContests(*draws_, at_, spreads);
+  }
+
+  // A run of `run` pixels from block pixel `pos` whose neighbours are all contested, some of
+  // them (`contested`, bits from the run's first) by another colour; single steps only. Their
+  // spreads take the same draws whatever the colours, so the run is walked as an interior one,
+  // keeping where each spread's direction was drawn; the contests are looked at after the walk,
+  // in the run's order.
+  [[gnu::always_inline]] void WalkRingedRun(int pos, int run, std::uint64_t contested) {
+    std::uint16_t directions[DrawAhead::kBlockPixels + kDirectionsKept];
+    KeepRunDirections(run, directions);
+    TakeRingedContests(pos, run, contested, directions);
+    toVisit_ = FromBit(toVisit_, pos + run);
+  }
+
+  // Where a ringed run's `run` spreads draw their directions, into `directions`; kNoContest for a
+  // spread that draws fifty centres. Moves the draw position past the run's draws.
+  [[gnu::always_inline]] void KeepRunDirections(int run, std::uint16_t* directions) {
+    int spreadStart = at_ + 1;  // the first draw of spread j
+    int j = 0;
+    while (j < run) {
+      const int ahead = std::min(run - j, kSpreadsPerWindow);
+      const std::uint64_t past = std::uint64_t{1} << (3 * ahead);
+      const std::uint64_t window = draws_->CentresFrom(spreadStart);
+      const std::uint64_t met = window & kSpreadStarts & (past - 1);
+      const int clean = std::countr_zero(met | past);
+      KeepDirections<kVectors>(directions + j, spreadStart);
+      j += clean / 3;
+      // The spread that met a centre goes on from its direction draw, the next window's first.
+      // PassOwnContests takes that spread in the same step; sharing its loop, with the direction
+      // kept aside, measured 3 % slower.
+      const int ifMet = met != 0 ? -1 : 0;
+      int centres = std::countr_one(window >> clean);
+      if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
+        centres = std::countr_zero(~draws_->CentresFrom(spreadStart + clean));
+      if (ifMet != 0 && centres >= kAttemptLimit) [[unlikely]] {
+        directions[j] = kNoContest;
+        spreadStart += clean + kAttemptLimit;
+        ++j;
+        continue;
+      }
+      spreadStart += clean + (centres & ifMet);
+    }
+    at_ = spreadStart - 1;
+  }
+
+  // Whether the spread of the run's pixel `cell` takes a cell, the colours as they stand, its
+  // direction drawn at `direction`.
+  [[gnu::always_inline]] bool RingedSpreadTakes(const std::uint8_t* cell,
+                                                std::uint16_t direction) const {
+    if (direction == kNoContest) [[unlikely]]
+      return false;
+    const int d = std::countr_zero(static_cast<unsigned>(ways_[direction]));
+    return WinsContest(cell[fixed_.n.cell[d]], *cell, contests_, direction);
+  }
+
+  // The contests of a ringed run whose directions were kept: the pixels ringed by another colour
+  // first, with no branch on their outcome, which is as good as random; then the winners in
+  // order, each write followed by a new look at the two pixels after it, the only ones of the
+  // run it can reach.
+  [[gnu::always_inline]] void TakeRingedContests(int pos, int run, std::uint64_t contested,
+                                                 const std::uint16_t* directions) {
+    std::uint8_t* const first = cells_ + block_ + pos;
+    std::uint64_t won = 0;
+    for (std::uint64_t check = contested; check != 0; check &= check - 1) {
+      const int i = std::countr_zero(check);
+      won |= std::uint64_t{RingedSpreadTakes(first + i, directions[i])} << i;
+    }
+    while (won != 0) {
+      const int i = std::countr_zero(won);
+      won &= won - 1;
+      const int d = std::countr_zero(static_cast<unsigned>(ways_[directions[i]]));
+      Take(first + i, pixels_ + 3 * (block_ + pos + i), fixed_, d, first[i]);
+      for (int k = i + 1; k <= i + 2 && k < run; ++k)
+        won = (won & ~(std::uint64_t{1} << k)) |
+              std::uint64_t{RingedSpreadTakes(first + k, directions[k])} << k;
+      if (i + 2 >= run) MaskAfterWrite(pos + i);  // beyond the run
+    }
+  }
+
+  // One pixel at block pixel `pos` that is neither in an interior run nor in a ringed run walked
+  // as one. Returns whether it wrote.
+  [[gnu::always_inline]] bool StepPixel(int pos, std::uint8_t* cell, std::uint8_t* pixel,
+                                        std::uint8_t source) {
+    // With single steps no ringed pixel gets here (VisitPixels): said, since the compiler does not
+    // see it.
+    if (!kSingleSteps && (masks_.ringed & (std::uint64_t{1} << pos)) != 0)
+      return StepRingedPixel(cell, pixel, source);
+    if (source == pc::kWanderer) {
+      const Stepped moved = MoveWanderer(classes_, cell, pixel, fixed_, ways_, at_);
+      at_ = moved.at;
+      return moved.wrote;
+    }
+    return SpreadMostlyOwn(cell, pixel, fixed_, contests_, ways_, at_, source, Steps(source));
+  }
+
+  // A pixel whose neighbours are all contested: only centre draws fail, then comes the contest.
+  [[gnu::always_inline]] bool StepRingedPixel(std::uint8_t* cell, std::uint8_t* pixel,
+                                              std::uint8_t source) {
+    bool wrote = false;
+    int count = Steps(source);
+    do {
+      const int d = PassCentres(*draws_, at_);
+      if (d < 0) continue;
+      const bool won = WinsContest(cell[fixed_.n.cell[d]], source, contests_, at_ + 1);
+      at_ += 1 + kContestDraws;
+      if (won) {
+        Take(cell, pixel, fixed_, d, source);
+        wrote = true;
+      }
+    } while (--count > 0);
+    return wrote;
+  }
+
+  // After block pixel `writer` wrote: every cell a pixel writes lies next to it, so of the pixels
+  // still to come only the next two can see it (and the next may have become a faction or the
+  // wanderer), and their masks are taken again; past the block's end, the next block's.
+  [[gnu::always_inline]] void MaskAfterWrite(int writer) {
+    const int shift = writer + 1;
+    if (shift + 2 > ClassMap::kBlockCells && block_ + ClassMap::kBlockCells == nextBlock_)
+      nextSeen_ = true;
+    if (shift == ClassMap::kBlockCells) return;
+    const int x = block_ + writer;
+    const NeighbourMasks fresh = MasksAt(cells_ + x + 1, stride_, std::min(2, width_ - x - 1));
+    toVisit_ = WithTwoAt(toVisit_, fresh.sources, shift);
+    masks_.interior = WithTwoAt(masks_.interior, fresh.interior, shift);
+    masks_.ringed = WithTwoAt(masks_.ringed, fresh.ringed, shift);
+  }
+
+  static constexpr std::uint16_t kNoContest = 0xFFFF;  // fifty centres drawn
+  static_assert(DrawAhead::kCapacity < kNoContest);
+
+  // For the whole sweep.
+  Raster& map_;
+  ClassMap& classes_;
+  DrawSource& drawSource_;
+  const SweepConstants& fixed_;
+  // Kept as values: a byte written to the raster could be any object's, so what is read through
+  // a reference would be read again after every write.
+  const int width_;
+  const std::ptrdiff_t stride_;
+  // Where the draws stand: the buffer, its arrays, and the position of the last draw consumed.
+  const DrawAhead* draws_;
+  const std::uint16_t* contests_;
+  const std::uint8_t* ways_;
+  int at_;
+  // Spreads of interior runs that reached a block's end, their draws not yet passed over.
+  int pendingSpreads_ = 0;
+  // For the row: its class bytes and pixels, the raster row two below (written by the next row's
+  // pixels; null near the end), and its open blocks.
+  std::uint8_t* cells_ = nullptr;
+  std::uint8_t* pixels_ = nullptr;
+  const std::uint8_t* writtenLater_ = nullptr;
+  const std::uint64_t* open_ = nullptr;
+  // For the block: its first cell's column, its masks, the pixels still to visit (its sources'
+  // bits, less those visited, mended after writes), and the next open block's first column
+  // (-1 for none), masks and whether a write reached them.
+  int block_ = 0;
+  BlockMasks masks_{};
+  std::uint64_t toVisit_ = 0;
+  int nextBlock_ = -1;
+  BlockMasks nextMasks_{};
+  bool nextSeen_ = false;
+};
+
+template <int kVectors, bool kSingleSteps>
+[[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes,
+                                                 DrawSource& drawSource,
+                                                 const SweepConstants& fixed,
+                                                 RandomSource& random) {
+  BlockSweep<kVectors, kSingleSteps> sweep(map, classes, drawSource, fixed, random.Seed());
+  random.SetSeed(sweep.SweepRows());
 }
 
 // Each form twice over: without the double move, the usual case, the loop is smaller and knows
 // that every pixel takes one step (3 % faster than asking).
 template <int kVectors>
-[[gnu::always_inline]] inline void SweepRowsFor(Raster& map, ClassMap& classes, DrawSource& source,
-                                                const SweepConstants& fixed, RandomSource& random) {
+[[gnu::always_inline]] inline void SweepRowsFor(Raster& map, ClassMap& classes,
+                                                DrawSource& drawSource, const SweepConstants& fixed,
+                                                RandomSource& random) {
   if (fixed.singleSteps)
-    SweepRowsWith<kVectors, true>(map, classes, source, fixed, random);
+    SweepRowsWith<kVectors, true>(map, classes, drawSource, fixed, random);
   else
-    SweepRowsWith<kVectors, false>(map, classes, source, fixed, random);
+    SweepRowsWith<kVectors, false>(map, classes, drawSource, fixed, random);
 }
 
 // Flattened: every call in the loop that is not marked noinline is taken into it. Left to
 // itself the compiler kept a block's masks as a call whose results went through memory.
-[[gnu::flatten]] void SweepRows(Raster& map, ClassMap& classes, DrawSource& source,
+[[gnu::flatten]] void SweepRows(Raster& map, ClassMap& classes, DrawSource& drawSource,
                                 const SweepConstants& fixed, RandomSource& random) {
-  SweepRowsFor<0>(map, classes, source, fixed, random);
+  SweepRowsFor<0>(map, classes, drawSource, fixed, random);
 }
 
 #if KESTRAVA_AVX2
@@ -672,18 +782,18 @@ template <int kVectors>
 // for BMI1 and BMI2, which processors with AVX2 have beside it (both are checked): shifts by a
 // register that leave the flags alone, a count of trailing zeros defined at zero.
 __attribute__((target("avx2,bmi,bmi2"), flatten)) void SweepRowsAvx2(Raster& map, ClassMap& classes,
-                                                                     DrawSource& source,
+                                                                     DrawSource& drawSource,
                                                                      const SweepConstants& fixed,
                                                                      RandomSource& random) {
-  SweepRowsFor<1>(map, classes, source, fixed, random);
+  SweepRowsFor<1>(map, classes, drawSource, fixed, random);
 }
 
 // And with AVX-512 beside them: a block's masks in one look, and GCC uses it all through the
 // loop.
 __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl"), flatten)) void SweepRowsAvx512(
-    Raster& map, ClassMap& classes, DrawSource& source, const SweepConstants& fixed,
+    Raster& map, ClassMap& classes, DrawSource& drawSource, const SweepConstants& fixed,
     RandomSource& random) {
-  SweepRowsFor<2>(map, classes, source, fixed, random);
+  SweepRowsFor<2>(map, classes, drawSource, fixed, random);
 }
 
 #endif
@@ -722,7 +832,7 @@ Census FastSweeper::Sweep(Raster& map, RandomSource& random, const Switches& swi
   std::copy(swept_.begin(), swept_.end(), tally.met);
   fixed.tally = &tally;
   for (const Faction& f : kFactions) {
-    fixed.paint[f.number] = {f.colour.b, f.colour.g, f.colour.r};
+    fixed.paint[f.number] = PaintOf(f.colour);
     fixed.steps[f.number] = switches.doubleMove[f.number - 1] ? 2 : 1;
     if (fixed.steps[f.number] != 1) fixed.singleSteps = false;
   }

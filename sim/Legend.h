@@ -53,6 +53,23 @@ constexpr Rgb GroundColour(ColourClass kind) {
   throw "a class without a colour of its own";  // not a constant expression: fails to build
 }
 
+// Whether a pixel of this colour blocks spreads, or is free land: the class's rules above asked
+// of a colour. Only grounds block or are free, so their six colours are all that is looked at.
+constexpr bool BlocksSpreads(Rgb c) {
+  for (const Ground& g : kGrounds) {
+    if (g.colour == c) return BlocksSpreads(g.kind);
+  }
+  return false;
+}
+constexpr bool IsFreeLand(Rgb c) {
+  for (const Ground& g : kGrounds) {
+    if (g.colour == c) return IsFreeLand(g.kind);
+  }
+  return false;
+}
+static_assert(!BlocksSpreads(ColourClass::Faction) && !BlocksSpreads(ColourClass::Inert) &&
+              !IsFreeLand(ColourClass::Faction) && !IsFreeLand(ColourClass::Inert));
+
 inline constexpr Rgb kSea = GroundColour(ColourClass::Sea);
 inline constexpr Rgb kMountain = GroundColour(ColourClass::Mountain);
 inline constexpr Rgb kOpenLand = GroundColour(ColourClass::OpenLand);

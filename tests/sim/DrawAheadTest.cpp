@@ -11,7 +11,9 @@
 namespace kestrava {
 namespace {
 
-bool DrawsCentre(std::uint32_t seed) { return DrawAhead::Draw(seed, 9) == DrawAhead::kCentre; }
+bool DrawsCentre(std::uint32_t seed) {
+  return DrawAhead::Draw(seed, 9) == static_cast<std::uint32_t>(kCentre);
+}
 
 // The way byte of a direction, written out: bit k for the k-th neighbour in reading order
 // from the bottom row (keypad 1 2 3 4 6 7 8 9), none for the centre.
@@ -26,8 +28,7 @@ std::uint8_t WayOfDirection(std::uint32_t d) {
 void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero) {
   RandomSource random(seedAtZero);
   std::vector<std::uint32_t> seeds;
-  for (int p = 0; p < DrawAhead::kCapacity; ++p, random.Random(9))
-    seeds.push_back(random.Seed());
+  for (int p = 0; p < DrawAhead::kCapacity; ++p, random.Random(9)) seeds.push_back(random.Seed());
   for (int p = 0; p < DrawAhead::kCapacity; ++p) {
     ASSERT_EQ(draws.SeedAt(p), seeds[p]) << "position " << p;
     ASSERT_EQ(draws.Ways()[p], WayOfDirection(DrawAhead::Draw(seeds[p], 9))) << "position " << p;
