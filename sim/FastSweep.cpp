@@ -135,6 +135,10 @@ unsigned OpenCells(const std::uint8_t* cell, const SweepConstants& fixed) {
   return ~static_cast<unsigned>(cell[fixed.toBlocked]) & 0xFFu;
 }
 
+// The draws of a spread whose first attempt finds a contested target: its direction and the two
+// sides' draws. Walks over spreads that draw no centre step by it.
+constexpr int kCleanSpreadDraws = 1 + kContestDraws;
+
 // What an out-of-line step gives back: the draw position after it, and whether it wrote. The
 // position goes by value, not by reference: a position whose address the loop gave away would
 // be kept in memory, and every step of its chain would go through a store and a load.
@@ -155,12 +159,12 @@ struct Stepped {
     if (d < 0) continue;
     const std::uint8_t held = cell[fixed.n.cell[d]];
     if (held == source) {
-      at += 2;  // a contest against its own colour changes nothing, whatever it draws
+      at += kContestDraws;  // a contest against its own colour changes nothing, whatever it draws
       continue;
     }
     if (!pc::IsFree(held)) {
       const bool won = WinsContest(held, source, contests, at);
-      at += 2;
+      at += kContestDraws;
       if (!won) continue;
     }
     Take(cell, pixel, fixed, d, source);
@@ -192,7 +196,7 @@ inline ContestedStep AfterContestedStep(unsigned open, const std::uint8_t* ways,
   const std::uint64_t met = EightWays(ways + at + 1) & (0x0101010101010101ull * open);
   if (met != 0) [[likely]] {
     const int lowest = std::countr_zero(met);
-    return {at + (lowest >> 3) + 3, lowest & 7};
+    return {at + (lowest >> 3) + kCleanSpreadDraws, lowest & 7};
   }
   const std::uint8_t* next = ways + at + 9;
   for (int tried = 8; tried < kAttemptLimit; tried += 16, next += 16) {
@@ -200,7 +204,8 @@ inline ContestedStep AfterContestedStep(unsigned open, const std::uint8_t* ways,
     if (missed != 0xFFFFu) [[likely]] {
       const int misses = tried + std::countr_one(missed);
       if (misses >= kAttemptLimit) break;
-      return {at + misses + 3, std::countr_zero(static_cast<unsigned>(next[misses - tried]))};
+      return {at + misses + kCleanSpreadDraws,
+              std::countr_zero(static_cast<unsigned>(next[misses - tried]))};
     }
   }
   return {at + kAttemptLimit, -1};
@@ -273,12 +278,13 @@ inline int PassCentres(const DrawAhead& draws, int& at) {
 }
 
 // The spreads whose centre bits one look at the draws covers.
-constexpr int kSpreadsPerWindow = DrawAhead::kCentresAhead / 3;
+constexpr int kSpreadsPerWindow = DrawAhead::kCentresAhead / kCleanSpreadDraws;
 static_assert(DrawAhead::kCentresAhead >= kAttemptLimit);
 // Bits 0, 3, ..., 54: where the direction draws of 19 spreads without a centre lie.
 constexpr std::uint64_t kSpreadStarts = [] {
   std::uint64_t bits = 0;
-  for (int j = 0; j < 3 * kSpreadsPerWindow; j += 3) bits |= std::uint64_t{1} << j;
+  for (int j = 0; j < kCleanSpreadDraws * kSpreadsPerWindow; j += kCleanSpreadDraws)
+    bits |= std::uint64_t{1} << j;
   return bits;
 }();
 
@@ -290,7 +296,7 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
   int next = at + 1;  // the next spread's first draw
   while (spreads > 0) {
     const int ahead = std::min(spreads, kSpreadsPerWindow);
-    const std::uint64_t end = std::uint64_t{1} << (3 * ahead);
+    const std::uint64_t end = std::uint64_t{1} << (kCleanSpreadDraws * ahead);
     const std::uint64_t window = draws.CentresFrom(next);
     const std::uint64_t met = window & kSpreadStarts & (end - 1);
     // Three draws a spread before the first centre met, or to the window's end; whether one
@@ -302,9 +308,10 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
     int centres = std::countr_one(window >> clean);
     if (ifMet != 0 && clean + centres >= DrawAhead::kCentresAhead) [[unlikely]]
       centres = std::countr_zero(~draws.CentresFrom(next + clean));
-    spreads -= clean / 3 - ifMet;
+    spreads -= clean / kCleanSpreadDraws - ifMet;
     // Fifty centres fail the spread before its contest draws.
-    next += clean + ((centres >= kAttemptLimit ? kAttemptLimit : centres + 3) & ifMet);
+    next +=
+        clean + ((centres >= kAttemptLimit ? kAttemptLimit : centres + kCleanSpreadDraws) & ifMet);
   }
   return next - 1;
 }
@@ -312,6 +319,9 @@ inline int PassOwnContests(const DrawAhead& draws, int at, int spreads) {
 // How many directions KeepDirections writes at most: as many as a window of spreads, and more.
 constexpr int kDirectionsKept = 32;
 static_assert(kDirectionsKept >= kSpreadsPerWindow);
+
+// The vector forms below write their steps out.
+static_assert(kCleanSpreadDraws == 3);
 
 #if KESTRAVA_AVX2
 __attribute__((target("avx2"))) inline void KeepDirectionsAvx2(std::uint16_t* to, int next) {
@@ -356,7 +366,8 @@ inline void KeepDirections(std::uint16_t* to, int next) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
                    _mm_add_epi16(first, _mm_add_epi16(eightOn, eightOn)));
 #else
-  for (int k = 0; k < kDirectionsKept; ++k) to[k] = static_cast<std::uint16_t>(next + 3 * k);
+  for (int k = 0; k < kDirectionsKept; ++k)
+    to[k] = static_cast<std::uint16_t>(next + kCleanSpreadDraws * k);
 #endif
 }
 
@@ -606,12 +617,12 @@ class BlockSweep {
     int j = 0;
     while (j < run) {
       const int ahead = std::min(run - j, kSpreadsPerWindow);
-      const std::uint64_t past = std::uint64_t{1} << (3 * ahead);
+      const std::uint64_t past = std::uint64_t{1} << (kCleanSpreadDraws * ahead);
       const std::uint64_t window = draws_->CentresFrom(spreadStart);
       const std::uint64_t met = window & kSpreadStarts & (past - 1);
       const int clean = std::countr_zero(met | past);
       KeepDirections<kVectors>(directions + j, spreadStart);
-      j += clean / 3;
+      j += clean / kCleanSpreadDraws;
       // The spread that met a centre goes on from its direction draw, the next window's first.
       // PassOwnContests takes that spread in the same step; sharing its loop, with the direction
       // kept aside, measured 3 % slower.
@@ -689,7 +700,7 @@ class BlockSweep {
       const int d = PassCentres(*draws_, at_);
       if (d < 0) continue;
       const bool won = WinsContest(cell[fixed_.n.cell[d]], source, contests_, at_ + 1);
-      at_ += 1 + kContestDraws;
+      at_ += kCleanSpreadDraws;
       if (won) {
         Take(cell, pixel, fixed_, d, source);
         wrote = true;
