@@ -61,7 +61,7 @@ void SpreadFrom(const Cursor& c, Rgb source, RandomSource& random, bool favour) 
   } else {
     const std::uint32_t a = random.Random(kContestRange);
     const std::uint32_t b = random.Random(kContestRange);
-    if (held != source && b <= a) Write(target, source);
+    if (Packed(held) != Packed(source) && b <= a) Write(target, source);
   }
 }
 
