@@ -1,3 +1,97 @@
+// The fast sweep. It gives the raster, census and generator state that the plain sweep
+// (PlainSweep.cpp) gives, by the same rules (Rules.h), without comparing a colour in its loop.
+//
+// WHAT IT KEEPS, for a W x H raster (the world map: 640 x 512)
+// - The raster itself: 3 bytes a pixel, blue green red, rows unpadded (W * H * 3 = 983,040 B).
+// - The class map (ClassMap): a byte a pixel saying what the rules need of it (pixel_class:
+//   faction 1-20, skip, wanderer, sea, mountain, outside, free land), with a frame of `outside`
+//   around it, so a neighbour is one fixed offset away and the edges need no test:
+//   (W + 2) * (H + 2) + 64 bytes (330,052 B). In the same array, ToBlocked() bytes on, the
+//   blocked bytes: for each pixel a byte whose NeighbourBit d says that neighbour blocks (sea,
+//   mountain, outside, the wanderer), the same size again.
+// - Open blocks (ClassMap::OpenBlocks): a bit per 64 cells of a row, set when the block holds a
+//   cell that is not sea, mountain or outside; only those blocks can hold a pixel that spreads.
+//   H * ceil(W / 64 / 64) words (4 KiB).
+// - The swept counts: cells of each class in rows 1 to H - 2 (28 counts), from which the census
+//   comes (Tally below).
+// - The draws (DrawAhead, 32,768 positions, 102 KiB): the generator's seeds computed ahead in
+//   lanes, position p for the seed p draws after the last one consumed. For each position its
+//   contest draw Random(360) (2 B), its way, the direction Random(9) as the bit of the neighbour
+//   it names, 0 for the centre (1 B), and a centre bit (1 bit); of the seeds themselves only the
+//   first of each word of 64 positions (4 B a word). Made on the sweep's thread (DrawsHere) or on
+//   one beside it (DrawThread, eight such buffers).
+// - For one block of 64 pixels, in registers: three masks (NeighbourMasks.h), bit i for pixel i:
+//   sources (factions and the wanderer), interior (all eight neighbours of its own faction),
+//   ringed (all eight contested, none blocked or free).
+//
+// WHO KEEPS THEM IN STEP
+// - Every write of the sweep writes the raster and the class byte together (Take, MoveWanderer);
+//   the counts move with it (Tally::Moved). Only the wanderer changes what blocks, and its move
+//   marks its old and new cells in their neighbours' blocked bytes (ClassMap::MarkBlocking).
+// - Open blocks and the frame never change: a spread never lands on a cell that blocks.
+// - Anything else that changes the raster calls Sweeper::RasterChanged(), and the next sweep
+//   builds the class map, blocked bytes, open blocks and counts again from the raster.
+// - The draw position `at` is the last draw consumed; at the end the generator is given the seed
+//   there (DrawAhead::SeedAt), and a sweep that starts from that seed goes on in the same buffer.
+//
+// THE INVARIANT THE MASKS RELY ON
+// A pixel writes only its neighbours (and the wanderer the cell it leaves), and a pixel's masks
+// read only its 3 x 3 cells. So a write by pixel x of the row changes the masks of no pixel of
+// the row still to come but x + 1 and x + 2: those two are looked at again (MaskAfterWrite), in
+// the next block when x is one of a block's last two. Rows below are looked at when reached.
+//
+// DRAWS EACH KIND OF STEP CONSUMES
+// A spread's attempts each take one draw; the k-th attempt, the first to find a neighbour that
+// does not block, ends the search; a contested target (a faction, skip or inert cell) then takes
+// two contest draws, even one of the pixel's own colour; free land and the wanderer's move take
+// none. With the double move a faction pixel spreads twice in a row.
+//   step                                  where                         draws
+//   free land taken                       Spread                        k
+//   contested cell, own or another colour Spread, SpreadMostlyOwn       k + 2
+//   no neighbour in fifty attempts        Spread, ChooseWay             50
+//   the wanderer's move                   MoveWanderer                  k, or 50
+//   ringed pixel, c centres drawn first   StepRingedPixel, PassCentres  c + 3, or 50 for c >= 50
+//   interior run, each spread             PassOwnContests               the same
+//   ringed run, each spread               KeepRunDirections             the same
+// A ringed or interior pixel fails only on the centre, so its k is c + 1 and its target is
+// contested; an interior one contests its own colour and changes nothing. So those walks move the
+// position without looking at the ways at all, only at the centre bits: kCleanSpreadDraws (3) a
+// spread, plus one for each centre. AfterContestedStep is the k + 2 of a step whose target turns
+// out to be of the pixel's own colour, computed before the target is known. A block takes at most
+// DrawAhead::kMostPerBlock draws, so the buffer is refilled only between blocks (kRefillAt).
+//
+// WHERE THE TIME GOES
+// Measured on the world map's steady state in the AVX2 form, on an AMD EPYC VM without AVX-512
+// (bench/results/2026-12-18-sweep-split.md has the commands and the machine): a generation takes
+// about 440 µs and 2.98 M instructions. By walk, the share of 300 samples of the program counter,
+// which land where the processor waits, and of the instructions counted by callgrind:
+//   walk                                                          time   instructions
+//   single pixels at coasts and frontiers (StepPixel, Spread)     21 %   10 %
+//     of it AfterContestedStep 11 %, the out-of-line Spread 6 %
+//   the pixel and block loops (VisitPixels, SweepBlock, SweepRow) 15 %   20 %
+//   block masks (TakeMasks)                                       15 %   14 %
+//   interior runs (WalkInteriorRun, PassPendingRuns: nearly all   14 %   15 %
+//     of it PassOwnContests)
+//   ringed runs' contests (TakeRingedContests)                    14 %   12 %
+//   ringed runs' directions (KeepRunDirections)                    8 %    6 %
+//   the draws made ahead and their refills (DrawAhead)             9 %   21 %
+//   the re-look after a write (MaskAfterWrite)                     4 %    2 %
+// Callgrind counts the refill's copy a byte at a time, hence the draws' instructions. The pixel
+// loop's tests of which kind of pixel comes next hold 37 % of callgrind's simulated branch
+// mispredictions, and the interior walks' tests of where a run of centres ends 27 %.
+//
+// HOW TO CHECK A CHANGE
+// - tests/sweep (kestrava_sweep_tests): this sweep against the plain one on maps of every kind,
+//   raster, census of every generation and generator state, in each vector form and with the
+//   draws on their own thread; tests/sim checks the masks and the draws against their plain forms.
+//   The asan and tsan presets run them too.
+// - bench/sim/compare-revisions.sh OLD: this tree's sweep against a revision's, generations timed
+//   in turn in one process, so that the machine's load hits both alike; it fails if the worlds
+//   part. A change to the hot loop should stay within a hundredth of the old (geometric mean
+//   below 1.01); pin it with taskset and run it more than once on a shared machine.
+// - kestrava_sweep_count under callgrind (bench/sim/SweepCount.cpp) for instruction counts, which
+//   a loaded machine does not move; bench/sim/pair-runs.sh for whole runs of kestrava-sim.
+
 #include "FastSweep.h"
 
 #include <algorithm>
@@ -760,6 +854,8 @@ class BlockSweep {
   bool nextSeen_ = false;
 };
 
+// One generation's sweep in one form: kVectors the widest vectors of its masks (0 SSE2, 1 AVX2,
+// 2 AVX-512), kSingleSteps whether no faction has the double move.
 template <int kVectors, bool kSingleSteps>
 [[gnu::always_inline]] inline void SweepRowsWith(Raster& map, ClassMap& classes,
                                                  DrawSource& drawSource,
