@@ -109,7 +109,7 @@ class DrawAhead {
   }
   // The ways of 32 seeds: one at a time, and eight at a time.
   static void WaysScalar(const std::uint32_t* seeds, std::uint8_t* ways) {
-    for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], 9));
+    for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], kDirections));
   }
 #if KESTRAVA_AVX2
   // Where the processor has AVX2 (__builtin_cpu_supports).

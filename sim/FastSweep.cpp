@@ -63,8 +63,9 @@
 // WHERE THE TIME GOES
 // Measured on the world map's steady state in the AVX2 form, on an AMD EPYC VM without AVX-512
 // (bench/results/2026-12-18-sweep-split.md has the commands and the machine): a generation takes
-// about 440 µs and 2.98 M instructions. By walk, the share of 300 samples of the program counter,
-// which land where the processor waits, and of the instructions counted by callgrind:
+// 440 µs (up to 600 as the shared machine's load rose) and 2.98 M instructions. By walk, the
+// share of 300 samples of the program counter, which land where the processor waits, and of the
+// instructions counted by callgrind:
 //   walk                                                          time   instructions
 //   single pixels at coasts and frontiers (StepPixel, Spread)     21 %   10 %
 //     of it AfterContestedStep 11 %, the out-of-line Spread 6 %
@@ -76,9 +77,9 @@
 //   ringed runs' directions (KeepRunDirections)                    8 %    6 %
 //   the draws made ahead and their refills (DrawAhead)             9 %   21 %
 //   the re-look after a write (MaskAfterWrite)                     4 %    2 %
-// Callgrind counts the refill's copy a byte at a time, hence the draws' instructions. The pixel
-// loop's tests of which kind of pixel comes next hold 37 % of callgrind's simulated branch
-// mispredictions, and the interior walks' tests of where a run of centres ends 27 %.
+// Callgrind counts the refill's copy a byte at a time, hence the draws' instructions. Of the
+// branch mispredictions callgrind's model of a predictor finds, the pixel loop's own tests of
+// which kind of pixel comes next take 37 %, and the interior walks 27 %.
 //
 // HOW TO CHECK A CHANGE
 // - tests/sweep (kestrava_sweep_tests): this sweep against the plain one on maps of every kind,

@@ -216,8 +216,8 @@ TEST_P(SweepDifferential, MatchesTheReferenceForManySeedsAndSwitches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, SweepDifferential, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<MapCase>& testCase) {
+                           std::string name = testCase.param.name;
                            for (char& ch : name)
                              if (ch == ' ') ch = '_';
                            return name;
