@@ -209,7 +209,7 @@ inline bool WinsContest(std::uint8_t held, std::uint8_t source, const std::uint1
 
 // Up to fifty attempts for a neighbour that is not blocked, from draw position `at` (the
 // last consumed), which moves on by the draws made. `open` has a bit for each neighbour that
-// does not block (BlockedBit order). Returns the chosen neighbour's bit number, -1 when none
+// does not block (NeighbourBit order). Returns the chosen neighbour's bit number, -1 when none
 // is found.
 int ChooseWay(unsigned open, const std::uint8_t* ways, int& at) {
   const std::uint8_t* next = ways + at + 1;
