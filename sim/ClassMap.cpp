@@ -47,6 +47,7 @@ constexpr ColourTable kColourTable = MakeColourTable();
 static_assert(kColourTable.classes[Slot(MemoryKey(kSea), kColourTable.multiplier)] ==
               pixel_class::kSea);
 
+// The MemoryKey of the pixel whose bytes start at `p`.
 std::uint32_t KeyAt(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
@@ -121,14 +122,14 @@ void ClassMap::Build(const Raster& raster) {
   for (int y = 0; y < height; ++y) {
     std::uint8_t* const cells = Cell(0, y);
     std::uint8_t* const blocked = cells + ToBlocked();
-    for (int d = 0; d < 9; ++d) {
-      if (d == 4) continue;
+    for (int d = 0; d < kDirections; ++d) {
+      if (d == kCentre) continue;
       const std::uint8_t* neighbour = cells + RowOffset(d) * stride_ + ColumnOffset(d);
-      const std::uint8_t bit = static_cast<std::uint8_t>(1u << BlockedBit(d));
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << NeighbourBit(d));
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t blocks =
+        const std::uint8_t allIfBlocks =
             static_cast<std::uint8_t>(0 - pixel_class::Blocks(neighbour[x]));
-        blocked[x] = static_cast<std::uint8_t>(blocked[x] | (blocks & bit));
+        blocked[x] = static_cast<std::uint8_t>(blocked[x] | (allIfBlocks & bit));
       }
     }
   }
@@ -136,11 +137,11 @@ void ClassMap::Build(const Raster& raster) {
 
 void ClassMap::MarkBlocking(std::uint8_t* cell, bool blocks) {
   std::uint8_t* const blocked = cell + ToBlocked();
-  for (int d = 0; d < 9; ++d) {
-    if (d == 4) continue;
-    // The neighbour that sees `cell` as its keypad cell d.
+  for (int d = 0; d < kDirections; ++d) {
+    if (d == kCentre) continue;
+    // The neighbour that sees `cell` in direction d.
     std::uint8_t& of = blocked[-(RowOffset(d) * stride_ + ColumnOffset(d))];
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << BlockedBit(d));
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << NeighbourBit(d));
     of = blocks ? static_cast<std::uint8_t>(of | bit) : static_cast<std::uint8_t>(of & ~bit);
   }
 }

@@ -8,6 +8,7 @@
 #include "LargePages.h"
 #include "Legend.h"
 #include "Raster.h"
+#include "Rules.h"
 
 namespace kestrava {
 
@@ -17,6 +18,10 @@ namespace pixel_class {
 inline constexpr std::uint8_t kInert = 0;         // any colour not in the legend: contested
 inline constexpr std::uint8_t kFirstFaction = 1;  // faction k has code k, 1-20
 inline constexpr std::uint8_t kLastFaction = 20;
+// A code less kFirstFaction is at most this for a faction: one unsigned compare, as the vector
+// forms test it.
+inline constexpr std::uint8_t kFactionSpan = kLastFaction - kFirstFaction;
+static_assert(kFactionSpan + 1 == kFactionCount);
 inline constexpr std::uint8_t kSkip = 21;      // contested, never spreads
 inline constexpr std::uint8_t kWanderer = 22;  // spreads (moves) and blocks
 inline constexpr std::uint8_t kSea = 23;       // blocks
@@ -26,7 +31,9 @@ inline constexpr std::uint8_t kOpenLand = 26;  // free land
 inline constexpr std::uint8_t kRoute = 27;     // free land
 inline constexpr int kCount = 28;
 
-constexpr bool IsFaction(std::uint8_t c) { return static_cast<std::uint8_t>(c - 1) < 20; }
+constexpr bool IsFaction(std::uint8_t c) {
+  return static_cast<std::uint8_t>(c - kFirstFaction) <= kFactionSpan;
+}
 constexpr bool Spreads(std::uint8_t c) { return IsFaction(c) || c == kWanderer; }
 constexpr bool IsContested(std::uint8_t c) { return c <= kSkip; }
 constexpr bool Blocks(std::uint8_t c) { return static_cast<std::uint8_t>(c - kWanderer) < 4; }
@@ -74,25 +81,13 @@ constexpr bool AgreesWithLegend() {
 static_assert(AgreesWithLegend());
 }  // namespace pixel_class
 
-// Keypad cell d (the value of Random(9), 0-8, 4 the centre) as an offset.
-constexpr int ColumnOffset(int d) { return d % 3 - 1; }
-constexpr int RowOffset(int d) { return d < 3 ? 1 : d < 6 ? 0 : -1; }
-// The bit of a blocked-neighbour byte that stands for keypad cell d (not the centre).
-constexpr int BlockedBit(int d) { return d < 4 ? d : d - 1; }
-
-// A pixel's three bytes as they lie in memory (blue, green, red) read as one little-endian
-// value; the key of the colour lookup.
-constexpr std::uint32_t MemoryKey(Rgb c) {
-  return std::uint32_t{c.b} | std::uint32_t{c.g} << 8 | std::uint32_t{c.r} << 16;
-}
-
 // The class of a colour given by its memory key.
 std::uint8_t ClassOfKey(std::uint32_t key);
 
 // The class bytes of a whole raster with a column of kOutside on each side and a row of it
 // above and below: the class of pixel (x, y) lies at Cell(0, y)[x], and Cell(0, y)[-1] and
 // [width] are kOutside. Beside each class byte, ToBlocked() bytes on in the same array, a
-// byte whose bits say which of the eight neighbours block (BlockedBit); only the wanderer's
+// byte whose bits say which of the eight neighbours block (NeighbourBit); only the wanderer's
 // moves change it once built. Whoever writes the raster keeps the classes in step.
 class ClassMap {
  public:

@@ -65,7 +65,7 @@ void FillWordsScalar(const Words& to, std::uint32_t* lanes) {
     std::uint16_t* const contests = to.contests + 64 * word;
     std::uint8_t* const ways = to.ways + 64 * word;
     for (int j = 0; j < kLanes; ++j) {
-      const std::uint32_t draw = DrawAhead::Draw(lanes[j], DrawAhead::kContestRange);
+      const std::uint32_t draw = DrawAhead::Draw(lanes[j], kContestRange);
       contests[j] = static_cast<std::uint16_t>(draw);
       ways[j] = DrawAhead::WayOf((draw * DrawAhead::kFortieth) >> 16);
     }
@@ -116,7 +116,7 @@ __attribute__((target("avx2"))) void FillWordsAvx2(const Words& to, const std::u
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f,avx512bw"))) inline __m512i ContestDrawsAvx512(__m512i seeds) {
-  const __m512i range = _mm512_set1_epi32(static_cast<int>(DrawAhead::kContestRange));
+  const __m512i range = _mm512_set1_epi32(static_cast<int>(kContestRange));
   const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(seeds, range), 32);
   const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(seeds, 32), range);
   return _mm512_mask_blend_epi32(0xAAAA, even, odd);

@@ -6,6 +6,7 @@
 #include "Avx2.h"
 #include "ClassMap.h"
 #include "Random.h"
+#include "Rules.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,9 +29,6 @@ namespace kestrava {
 class DrawAhead {
  public:
   static constexpr int kCapacity = 32768;
-  static constexpr int kAttemptLimit = 50;
-  static constexpr std::uint32_t kCentre = 4;          // Random(9) of the keypad's 5
-  static constexpr std::uint32_t kContestRange = 360;  // each side of a contest draws Random(360)
   // Pixels the sweep takes in one block, between looks at the draws left.
   static constexpr int kBlockPixels = ClassMap::kBlockCells;
   // Draws one sweep block may take, with a few read beyond: its pixels' two spread steps,
@@ -50,7 +48,7 @@ class DrawAhead {
   std::uint32_t SeedAt(int position) const;
 
   // Byte p is the direction that the seed at p draws as one bit of a blocked-neighbour byte
-  // (1 << BlockedBit(Random(9))), 0 for the centre: ANDed with a pixel's open neighbours it
+  // (1 << NeighbourBit(Random(9))), 0 for the centre: ANDed with a pixel's open neighbours it
   // says whether the attempt succeeds. Readable up to kCapacity + kWaysSlack - 1; bytes from
   // kCapacity on are 0.
   static constexpr int kWaysSlack = 64;
@@ -59,7 +57,7 @@ class DrawAhead {
   static constexpr std::uint8_t WayOf(std::uint32_t direction) {
     return direction == kCentre
                ? 0
-               : static_cast<std::uint8_t>(1u << BlockedBit(static_cast<int>(direction)));
+               : static_cast<std::uint8_t>(1u << NeighbourBit(static_cast<int>(direction)));
   }
 
   // Bit j says whether the seed at `position` + j draws the centre (Ways() 0), for j up to
@@ -111,7 +109,7 @@ class DrawAhead {
   }
   // The ways of 32 seeds: one at a time, and eight at a time.
   static void WaysScalar(const std::uint32_t* seeds, std::uint8_t* ways) {
-    for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], 9));
+    for (int j = 0; j < 32; ++j) ways[j] = WayOf(Draw(seeds[j], kDirections));
   }
 #if KESTRAVA_AVX2
   // Where the processor has AVX2 (__builtin_cpu_supports).
@@ -132,9 +130,8 @@ class DrawAhead {
     const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(seeds, 32), range);
     return _mm256_blend_epi32(even, odd, 0b10101010);
   }
-  // The ways of 32 seeds from their contest draws in four vectors, as 32 bytes in order. As
-  // 360 = 9 * 40, a seed's Random(9) is its Random(360) / 40, which for numbers below 360 is
-  // (n * 1639) >> 16.
+  // The ways of 32 seeds from their contest draws in four vectors, as 32 bytes in order: a seed's
+  // Random(9) is its Random(360) / 40 (kContestsPerDirection), made as (n * kFortieth) >> 16.
   [[gnu::always_inline]] __attribute__((target("avx2"))) static inline __m256i WaysOf32Avx2(
       const __m256i* contestDraws) {
     const __m256i fortieth = _mm256_set1_epi16(kFortieth);
@@ -150,8 +147,12 @@ class DrawAhead {
     return _mm256_shuffle_epi8(table, directions);
   }
 #endif
-  // A contest draw's direction draw: n / 40 as (n * kFortieth) >> 16, for n below 360.
+  // A contest draw's direction draw: n / 40 as (n * kFortieth) >> 16, for n below 360, so that
+  // sixteen lanes of 16 bits take it with one high multiply.
   static constexpr short kFortieth = 1639;
+  // The vector forms pack contest draws into signed 16-bit lanes and directions into signed
+  // bytes, and look the ways up in a table of sixteen: no lane saturates, no index overflows.
+  static_assert(kContestRange <= 32767 && kDirections <= 16);
 
 #if defined(__SSE2__)
   // WayOf of 0 to 8 as sixteen bytes, for a byte shuffle that looks up sixteen at once.
@@ -201,5 +202,12 @@ class DrawAhead {
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
   Vectors vectors_;
 };
+
+constexpr bool FortiethDivides() {
+  for (std::uint32_t n = 0; n < kContestRange; ++n)
+    if (((n * DrawAhead::kFortieth) >> 16) != n / kContestsPerDirection) return false;
+  return true;
+}
+static_assert(FortiethDivides());
 
 }  // namespace kestrava

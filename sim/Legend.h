@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "Colour.h"
 
@@ -52,6 +53,23 @@ constexpr Rgb GroundColour(ColourClass kind) {
   }
   throw "a class without a colour of its own";  // not a constant expression: fails to build
 }
+
+// Whether a pixel of this colour blocks spreads, or is free land: the class's rules above asked
+// of a colour. Only grounds block or are free, so only their colours are compared, as packed
+// colours: one compare for each ground that passes the test, written out by the fold so that the
+// plain sweep, built at -O2, does no more.
+template <bool (*kTest)(ColourClass), std::size_t... kI>
+constexpr bool IsGroundWhere(std::uint32_t packed, std::index_sequence<kI...>) {
+  return ((kTest(kGrounds[kI].kind) && Packed(kGrounds[kI].colour) == packed) || ...);
+}
+constexpr bool BlocksSpreads(Rgb c) {
+  return IsGroundWhere<BlocksSpreads>(Packed(c), std::make_index_sequence<kGrounds.size()>{});
+}
+constexpr bool IsFreeLand(Rgb c) {
+  return IsGroundWhere<IsFreeLand>(Packed(c), std::make_index_sequence<kGrounds.size()>{});
+}
+static_assert(!BlocksSpreads(ColourClass::Faction) && !BlocksSpreads(ColourClass::Inert) &&
+              !IsFreeLand(ColourClass::Faction) && !IsFreeLand(ColourClass::Inert));
 
 inline constexpr Rgb kSea = GroundColour(ColourClass::Sea);
 inline constexpr Rgb kMountain = GroundColour(ColourClass::Mountain);

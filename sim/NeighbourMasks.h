@@ -62,9 +62,11 @@ inline NeighbourMasks MasksAtSse2(const std::uint8_t* cells, std::ptrdiff_t stri
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   };
   const __m128i centre = load(cells);
-  // Factions are codes 1-20: one unsigned minimum after subtracting 1.
-  const __m128i less = _mm_sub_epi8(centre, _mm_set1_epi8(1));
-  const __m128i faction = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(19)), less);
+  // Factions are codes kFirstFaction to kLastFaction: one unsigned minimum after subtracting the
+  // first (pixel_class::IsFaction).
+  const __m128i less = _mm_sub_epi8(centre, _mm_set1_epi8(pixel_class::kFirstFaction));
+  const __m128i faction =
+      _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(pixel_class::kFactionSpan)), less);
   const __m128i wanderer = _mm_cmpeq_epi8(centre, _mm_set1_epi8(pixel_class::kWanderer));
   const unsigned sources =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(faction, wanderer))) & inRow;
@@ -108,8 +110,9 @@ __attribute__((target("avx2"))) inline NeighbourMasks MasksAt32Avx2(const std::u
                                                                     int left) {
   const unsigned inRow = InRow32(left);
   const __m256i centre = Load32(cells);
-  const __m256i less = _mm256_sub_epi8(centre, _mm256_set1_epi8(1));
-  const __m256i faction = _mm256_cmpeq_epi8(_mm256_min_epu8(less, _mm256_set1_epi8(19)), less);
+  const __m256i less = _mm256_sub_epi8(centre, _mm256_set1_epi8(pixel_class::kFirstFaction));
+  const __m256i faction =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(less, _mm256_set1_epi8(pixel_class::kFactionSpan)), less);
   const __m256i wanderer = _mm256_cmpeq_epi8(centre, _mm256_set1_epi8(pixel_class::kWanderer));
   const unsigned sources =
       static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(faction, wanderer))) & inRow;
@@ -203,7 +206,8 @@ __attribute__((target("avx512f,avx512bw"))) inline BlockMasks MasksAt64Avx512(
   const std::uint64_t inRow = InRow64(left);
   const __m512i centre = Load64(cells);
   const std::uint64_t faction =
-      _mm512_cmple_epu8_mask(_mm512_sub_epi8(centre, _mm512_set1_epi8(1)), _mm512_set1_epi8(19));
+      _mm512_cmple_epu8_mask(_mm512_sub_epi8(centre, _mm512_set1_epi8(pixel_class::kFirstFaction)),
+                             _mm512_set1_epi8(pixel_class::kFactionSpan));
   const std::uint64_t wanderer =
       _mm512_cmpeq_epi8_mask(centre, _mm512_set1_epi8(pixel_class::kWanderer));
   const std::uint64_t sources = (faction | wanderer) & inRow;

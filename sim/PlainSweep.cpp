@@ -1,12 +1,10 @@
 #include "PlainSweep.h"
 
 #include "Legend.h"
+#include "Rules.h"
 
 namespace kestrava {
 namespace {
-
-constexpr int kAttemptLimit = 50;
-constexpr std::uint32_t kContestRange = 360;
 
 // The pixel being visited, and its rows above and below.
 struct Cursor {
@@ -22,18 +20,16 @@ bool PixelIs(const Cursor& c, Rgb colour) {
   return p[0] == colour.b && p[1] == colour.g && p[2] == colour.r;
 }
 
-// The cell named by keypad direction d (7 8 9 above, 4 5 6 level, 1 2 3 below), or null
-// when it lies outside the raster, which blocks like sea.
+// The cell in direction d (Rules.h), or null when it lies outside the raster, which blocks
+// like sea.
 std::uint8_t* ReadNeighbour(const Cursor& c, int d) {
-  const int column = c.x + (d - 1) % 3 - 1;
+  const int column = c.x + ColumnOffset(d);
   if (column < 0 || column >= c.width) return nullptr;
-  std::uint8_t* row = d <= 3 ? c.below : d <= 6 ? c.row : c.above;
+  std::uint8_t* row = RowOffset(d) > 0 ? c.below : RowOffset(d) == 0 ? c.row : c.above;
   return row + 3 * column;
 }
 
-std::uint32_t PackedAt(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]};
-}
+Rgb ColourAt(const std::uint8_t* p) { return Rgb{p[2], p[1], p[0]}; }
 
 void Write(std::uint8_t* p, Rgb c) {
   p[0] = c.b;
@@ -43,14 +39,14 @@ void Write(std::uint8_t* p, Rgb c) {
 
 void SpreadFrom(const Cursor& c, Rgb source, RandomSource& random, bool favour) {
   std::uint8_t* target = nullptr;
-  std::uint32_t held = 0;
+  Rgb held;
   for (int failures = 0; failures < kAttemptLimit; ++failures) {
-    const int d = static_cast<int>(random.Random(9)) + 1;
-    if (d == 5) continue;
+    const int d = static_cast<int>(random.Random(kDirections));
+    if (d == kCentre) continue;
     std::uint8_t* cell = ReadNeighbour(c, d);
     if (cell == nullptr) continue;
-    held = PackedAt(cell);
-    if (held != Packed(kSea) && held != Packed(kMountain) && held != Packed(kWanderer)) {
+    held = ColourAt(cell);
+    if (!BlocksSpreads(held)) {
       target = cell;
       break;
     }
@@ -58,14 +54,14 @@ void SpreadFrom(const Cursor& c, Rgb source, RandomSource& random, bool favour) 
   if (target == nullptr) return;
 
   if (source == kWanderer) {
-    Write(c.row + 3 * c.x, favour ? kCapital.colour : Unpacked(held));
+    Write(c.row + 3 * c.x, favour ? kCapital.colour : held);
     Write(target, kWanderer);
-  } else if (held == Packed(kOpenLand) || held == Packed(kRoute)) {
+  } else if (IsFreeLand(held)) {
     Write(target, source);
   } else {
     const std::uint32_t a = random.Random(kContestRange);
     const std::uint32_t b = random.Random(kContestRange);
-    if (held != Packed(source) && b <= a) Write(target, source);
+    if (Packed(held) != Packed(source) && b <= a) Write(target, source);
   }
 }
 

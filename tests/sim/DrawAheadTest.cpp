@@ -11,7 +11,9 @@
 namespace kestrava {
 namespace {
 
-bool DrawsCentre(std::uint32_t seed) { return DrawAhead::Draw(seed, 9) == DrawAhead::kCentre; }
+bool DrawsCentre(std::uint32_t seed) {
+  return DrawAhead::Draw(seed, 9) == static_cast<std::uint32_t>(kCentre);
+}
 
 // The way byte of a direction, written out: bit k for the k-th neighbour in reading order
 // from the bottom row (keypad 1 2 3 4 6 7 8 9), none for the centre.

@@ -4,6 +4,7 @@
 
 #include "ClassMap.h"
 #include "Legend.h"
+#include "Raster.h"
 
 namespace kestrava {
 namespace {
@@ -55,6 +56,39 @@ TEST(Legend, PacksBlueHighAndRedLow) {
   EXPECT_EQ(Packed(kSea), 0x523A00u);
   EXPECT_EQ(Packed(kCapital.colour), 16075572u);
   EXPECT_EQ(Unpacked(0x103129), kRoute);
+}
+
+// The memory key is what a little-endian load of a raster pixel's bytes gives, masked to 24 bits.
+TEST(Legend, MemoryKeyIsAPixelsBytesLoadedInPlace) {
+  for (const Rgb colour : {kSea, kRoute, kCapital.colour, Rgb{1, 2, 3}}) {
+    Raster raster(2, 1);
+    raster.SetPixel(0, 0, colour);
+    std::uint32_t loaded = 0;
+    for (int i = 0; i < 3; ++i) loaded |= std::uint32_t{raster.Row(0)[i]} << (8 * i);
+    EXPECT_EQ(MemoryKey(colour), loaded);
+  }
+  EXPECT_EQ(MemoryKey(Rgb{1, 2, 3}), 0x010203u);
+  EXPECT_EQ(Packed(Rgb{1, 2, 3}), 0x030201u);
+}
+
+// What the plain sweep asks of a colour says what the legend's class says, for every colour in
+// the legend and for colours one step off them.
+TEST(Legend, ColourQuestionsAgreeWithTheClasses) {
+  for (const LegendEntry& e : kLegend) {
+    for (const int step : {0, 1, -1}) {
+      Rgb colour = e.colour;
+      colour.g = static_cast<std::uint8_t>(colour.g + step);
+      const ColourClass kind = ClassOf(colour);
+      EXPECT_EQ(BlocksSpreads(colour), BlocksSpreads(kind))
+          << int(colour.r) << "," << int(colour.g) << "," << int(colour.b);
+      EXPECT_EQ(IsFreeLand(colour), IsFreeLand(kind))
+          << int(colour.r) << "," << int(colour.g) << "," << int(colour.b);
+    }
+  }
+  EXPECT_TRUE(BlocksSpreads(kSea) && BlocksSpreads(kMountain) && BlocksSpreads(kWanderer));
+  EXPECT_FALSE(BlocksSpreads(kSkip) || BlocksSpreads(kOpenLand) || BlocksSpreads(kCapital.colour));
+  EXPECT_TRUE(IsFreeLand(kOpenLand) && IsFreeLand(kRoute));
+  EXPECT_FALSE(IsFreeLand(kSkip) || IsFreeLand(kSea));
 }
 
 }  // namespace
