@@ -168,18 +168,16 @@ void TForm1::FormCreate() {
       setWindowFlag(Qt::FramelessWindowHint, false);
       throw;
     }
-    FRandom.SetSeed(kestrava::RandomSource::ClockSeed());
-    FMap = kestrava::Raster();
+    // Until the map is read the world is empty: a map that fails to load leaves it so.
+    FOrigin = kestrava::RunState{kestrava::RandomSource::ClockSeed(), 0, 0, {}};
+    FWorld.Replace(kestrava::Raster(), FOrigin);
     const std::unique_ptr<QBuffer> stream = Require(ResData1, "ResData1")->GetStream();
     stream->seek(0);
     const QByteArray bytes = stream->readAll();
-    FMap = kestrava::ReadBmp(
+    FOriginMap = kestrava::ReadBmp(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()),
         "ResData1");
-    FSweeper->RasterChanged();
-    FGenCount = 0;
-    FOriginMap = FMap;
-    FOrigin = kestrava::RunState{FRandom.Seed(), 0, 0, {}};
+    FWorld.Replace(FOriginMap, FOrigin);
     skin->installEventFilter(this);
   });
 }
@@ -206,11 +204,7 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
   if (FBareSkinUnderMap.isNull()) {
     FBareSkinUnderMap = skin->PictureBitmap().copy(kMapArea);
   }
-  FMap = map;
-  FSweeper->RasterChanged();
-  FRandom.SetSeed(state.generator);
-  FGenCount = state.censusPhase;
-  FGeneration = state.generation;
+  FWorld.Replace(map, state);
   for (int i = 0; i < kFactionCount; ++i) {
     Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)
         ->setChecked(state.switches.doubleMove[i]);
@@ -236,10 +230,7 @@ void TForm1::FormActivate() {
   });
 }
 
-void TForm1::FormDestroy() {
-  FMap = kestrava::Raster();
-  FSweeper->RasterChanged();
-}
+void TForm1::FormDestroy() { FWorld.Replace(kestrava::Raster(), FWorld.State()); }
 
 void TForm1::Timer1Timer() { RunTick(FFullSpeed); }
 
@@ -333,25 +324,21 @@ kestrava::Switches TForm1::ReadSwitches() const {
   return switches;
 }
 
+// The check boxes are read once per generation, so a click takes effect from the next one.
 void TForm1::StepGeneration(bool draw) {
-  const kestrava::Switches switches = ReadSwitches();
-  FCensus = FSweeper->Sweep(FMap, FRandom, switches);
+  FWorld.SetSwitches(ReadSwitches());
+  const bool censusDue = FWorld.Step();
   if (draw) PaintMap();
-  ++FGeneration;
-  ++FGenCount;
-  if (FGenCount >= kestrava::kCensusPeriod) {
-    ShowCensus();
-    FGenCount = 0;
-  }
+  if (censusDue) ShowCensus();
   emit GenerationDone();
 }
 
-QImage TForm1::MapImage() const { return kestrava::ImageView(FMap); }
+QImage TForm1::MapImage() const { return kestrava::ImageView(FWorld.Map()); }
 
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
-  if (FMap.Empty()) return;
-  kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FMap);
+  if (FWorld.Map().Empty()) return;
+  kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FWorld.Map());
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -361,19 +348,23 @@ void TForm1::PaintMap() {
 
 void TForm1::RepaintMap() {
   FRepaintPending = false;
-  if (FormRgn1) FormRgn1->update(QRect(kMapOrigin, QSize(FMap.Width(), FMap.Height())));
+  if (FormRgn1)
+    FormRgn1->update(QRect(kMapOrigin, QSize(FWorld.Map().Width(), FWorld.Map().Height())));
   FRepaintPause.start();
 }
 
 void TForm1::ShowCensus() {
   for (int i = 0; i < kFactionCount; ++i) {
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)
-        ->setText(kestrava::CensusText(FCensus[i]));
+        ->setText(kestrava::CensusText(FWorld.LatestCensus()[i]));
   }
 }
 
 kestrava::RunState TForm1::CurrentState() const {
-  return kestrava::RunState{FRandom.Seed(), FGeneration, FGenCount, ReadSwitches()};
+  // The boxes as they stand now, which the next generation will use.
+  kestrava::RunState state = FWorld.State();
+  state.switches = ReadSwitches();
+  return state;
 }
 
 void TForm1::StartOrStop() {
@@ -398,8 +389,8 @@ void TForm1::Restart() {
 
 void TForm1::SaveTo(const QString& path) {
   kestrava::RunHandler([&] {
-    if (FMap.Empty()) throw std::runtime_error("there is no map to save");
-    const std::vector<std::uint8_t> bytes = kestrava::EncodeSave(FMap, CurrentState());
+    if (FWorld.Map().Empty()) throw std::runtime_error("there is no map to save");
+    const std::vector<std::uint8_t> bytes = kestrava::EncodeSave(FWorld.Map(), CurrentState());
     kestrava::AtomicFile file(path.toStdString());
     file.Write(bytes);
     file.Commit();
@@ -417,7 +408,8 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
                                " (the picture alone opens as a plain map from the menu).");
     }
     const kestrava::RunState state =
-        opened.state ? *opened.state : kestrava::RunState{FRandom.Seed(), 0, 0, ReadSwitches()};
+        opened.state ? *opened.state
+                     : kestrava::RunState{FWorld.Generator().Seed(), 0, 0, ReadSwitches()};
     // Checked before anything is replaced, so a refusal keeps the current world.
     CheckFitsWindow(opened.map, path.toStdString());
     FOriginMap = std::move(opened.map);
@@ -444,7 +436,7 @@ void TForm1::AskToOpen(bool pictureOnly) {
 }
 
 void TForm1::CopyMap() {
-  if (FMap.Empty()) throw std::runtime_error("there is no map to copy");
+  if (FWorld.Map().Empty()) throw std::runtime_error("there is no map to copy");
   QGuiApplication::clipboard()->setImage(MapImage().copy());
 }
 

@@ -19,9 +19,9 @@
 #include "Raster.h"
 #include "ResData.h"
 #include "RunState.h"
-#include "Sweep.h"
 #include "Timer.h"
 #include "WindowFollower.h"
+#include "World.h"
 
 // The program's one window: the skin with the map painted on it, the faction panel with its
 // double-move switches and census boxes, and the start, stop and exit pictures. Its controls
@@ -35,10 +35,12 @@ class TForm1 : public TForm {
   // What the handlers keep, for tests and measurements.
   bool Busy() const { return FBusy; }
   bool Activated() const { return FActivated; }
-  int GenCount() const { return FGenCount; }
-  const kestrava::Raster& Map() const { return FMap; }
-  const kestrava::RandomSource& Generator() const { return FRandom; }
-  std::int64_t Generation() const { return FGeneration; }
+  // Generations since the census was last shown.
+  int GenCount() const { return FWorld.CensusPhase(); }
+  const kestrava::Raster& Map() const { return FWorld.Map(); }
+  const kestrava::RandomSource& Generator() const { return FWorld.Generator(); }
+  std::int64_t Generation() const { return FWorld.Generation(); }
+  const kestrava::World& GameWorld() const { return FWorld; }
   bool FullSpeed() const { return FFullSpeed; }
 
   // The world this window starts on, from the command line: `map` (the built-in one when
@@ -96,7 +98,7 @@ class TForm1 : public TForm {
   void CreateActions();
   void AskToSave();
   void AskToOpen(bool pictureOnly);
-  QImage MapImage() const;  // a view of FMap, valid until it changes
+  QImage MapImage() const;  // a view of the world's map, valid until it changes
   void PaintMap();
   void ShowCensus();
   void ExitProgram();
@@ -113,10 +115,9 @@ class TForm1 : public TForm {
 
   bool FActivated = false;
   bool FBusy = false;
-  kestrava::Raster FMap;
-  kestrava::Census FCensus{};
-  int FGenCount = 0;
-  std::int64_t FGeneration = 0;  // since the world's starting map, for saves
+  // The game itself: map, generator, generation count, census phase and switches. Every
+  // change to its map goes through it.
+  kestrava::World FWorld;
   // Where this world began, for restart; `FOriginRunsFirst` when that is the start-up, whose
   // first-activation generation runs again.
   kestrava::Raster FOriginMap;
@@ -126,9 +127,6 @@ class TForm1 : public TForm {
   std::optional<QPoint> FRightPress;  // where a right press began, in global coordinates
   QImage FBareSkinUnderMap;           // the skin where the map goes, before any map was drawn
   QPointer<QMenu> FMenu;
-  kestrava::RandomSource FRandom;
-  // Told of every change to FMap made outside a sweep.
-  std::unique_ptr<kestrava::Sweeper> FSweeper = kestrava::MakeSweeper();
   kestrava::WindowFollower FFollower;
   // Repaints of the map come at most once a frame; generations in between only draw.
   QTimer FRepaintPause;

@@ -13,6 +13,7 @@
 #include "Edit.h"
 #include "ErrorBox.h"
 #include "Form.h"
+#include "StoredLayout.h"
 #include "Timer.h"
 
 namespace {
@@ -74,14 +75,14 @@ TEST(PackedColourTest, PlainColoursSetThePaletteSystemColoursLeaveIt) {
   const QColor styleBase = edit.palette().color(QPalette::Base);
   edit.SetColor(0x10A5D6E6);  // high byte set: a system colour code
   EXPECT_EQ(edit.palette().color(QPalette::Base), styleBase);
-  edit.SetColor(165u << 16 | 214u << 8 | 230u);  // RGB(230, 214, 165)
-  EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(230, 214, 165));
+  edit.SetColor(kestrava::window_test::kParchmentStored);
+  EXPECT_EQ(edit.palette().color(QPalette::Base), kestrava::window_test::kParchment);
   edit.SetFontColor(0xFFFFFF);
   EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(Qt::white));
 
   TCheckBox box;
-  box.SetColor(10868454);
-  EXPECT_EQ(box.palette().color(QPalette::Window), QColor(230, 214, 165));
+  box.SetColor(kestrava::window_test::kParchmentStored);
+  EXPECT_EQ(box.palette().color(QPalette::Window), kestrava::window_test::kParchment);
   EXPECT_TRUE(box.autoFillBackground());
 }
 

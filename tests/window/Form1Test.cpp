@@ -12,6 +12,7 @@
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "FormFixture.h"
+#include "StoredLayout.h"
 #include "Sweep.h"
 #include "WindowGeometry.h"
 
@@ -90,7 +91,9 @@ TEST_F(Form1Test, FirstActivationRunsOneGenerationAndPaintsTheMap) {
         << x << "," << y;
   }
   EXPECT_EQ(SkinPixel(*form, kMapOrigin.x() - 1, kMapOrigin.y() - 1),
-            (Rgb{230, 214, 165}));  // outside the map: the skin
+            (Rgb{static_cast<std::uint8_t>(kParchment.red()),
+                 static_cast<std::uint8_t>(kParchment.green()),
+                 static_cast<std::uint8_t>(kParchment.blue())}));  // outside the map: the skin
   for (int k = 1; k <= kFactionCount; ++k) EXPECT_EQ(CensusOf(*form, k), "") << k;
 
   // Switching away and back does not run another generation.

@@ -13,6 +13,7 @@
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "Legend.h"
+#include "StoredLayout.h"
 #include "TestDescriptions.h"
 #include "WindowGeometry.h"
 
@@ -36,14 +37,15 @@ ObjectDescription Object(std::string name, std::string className,
   return ObjectDescription{std::move(name), std::move(className), 0, std::move(properties), {}};
 }
 
-std::vector<PropertyDescription> Box(int left, int top, int width, int height) {
-  return {Prop("Left", left), Prop("Top", top), Prop("Width", width), Prop("Height", height)};
+std::vector<PropertyDescription> Box(const QRect& r) {
+  return {Prop("Left", r.left()), Prop("Top", r.top()), Prop("Width", r.width()),
+          Prop("Height", r.height())};
 }
 
-ObjectDescription PictureButton(std::string name, int left, int top, std::string handler) {
+ObjectDescription PictureButton(std::string name, const QRect& place, std::string handler) {
   QImage picture(70, 16, QImage::Format_RGB32);
   picture.fill(Qt::darkYellow);
-  auto properties = Box(left, top, 57, 16);
+  auto properties = Box(place);
   properties.push_back(Prop("Picture", PngOf(picture)));
   properties.push_back(Prop("OnClick", Identifier{std::move(handler)}));
   return Object(std::move(name), "TImage", std::move(properties));
@@ -80,7 +82,7 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   QImage skin(kSkinSize, QImage::Format_RGB32);
   skin.fill(QColor(255, 0, 255));
   for (int y = 8; y < 572; ++y) {
-    for (int x = 10; x < 860; ++x) skin.setPixelColor(x, y, QColor(230, 214, 165));
+    for (int x = 10; x < 860; ++x) skin.setPixelColor(x, y, kParchment);
   }
 
   ObjectDescription root =
@@ -92,25 +94,24 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   root.children.push_back(Object("FormRgn1", "TFormRgn",
                                  {Prop("AutoSize", true), Prop("Picture", PngOf(skin)),
                                   Prop("OnMouseDown", Identifier{"FormRgn1MouseDown"})}));
-  root.children.push_back(PictureButton("Image1", 776, 528, "Image1Click"));
-  root.children.push_back(PictureButton("Image2", 680, 516, "Image2Click"));
-  root.children.push_back(PictureButton("Image3", 680, 532, "Image3Click"));
+  root.children.push_back(PictureButton("Image1", kExitButton, "Image1Click"));
+  root.children.push_back(PictureButton("Image2", kStartButton, "Image2Click"));
+  root.children.push_back(PictureButton("Image3", kStopButton, "Image3Click"));
   for (int k = 0; k < kFactionCount; ++k) {
     const Faction& faction = kFactions[k];
-    const int top = 40 + 24 * k;
-    auto edit = Box(772, top, 65, 20);
+    auto edit = Box(CensusBox(k + 1));
     edit.push_back(Prop("ReadOnly", true));
     edit.push_back(Prop("Color", static_cast<std::int32_t>(Packed(faction.colour))));
     edit.push_back(Prop("TabOrder", k));
     root.children.push_back(
         Object(std::string(kFactionControls[k].censusBox), "TEdit", std::move(edit)));
-    auto check = Box(676, top, 89, 17);
+    auto check = Box(DoubleMoveBox(k + 1));
     check.push_back(Prop("Caption", std::string(faction.caption)));
     check.push_back(Prop("TabOrder", 20 + k));
     root.children.push_back(
         Object(std::string(kFactionControls[k].checkBox), "TCheckBox", std::move(check)));
   }
-  auto favour = Box(36, 560, 205, 17);
+  auto favour = Box(kFavourBox);
   favour.push_back(Prop("TabOrder", 40));
   root.children.push_back(Object("CheckBox21", "TCheckBox", std::move(favour)));
   root.children.push_back(Object(

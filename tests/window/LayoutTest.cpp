@@ -12,6 +12,7 @@
 #include "Image.h"
 #include "JapaneseFont.h"
 #include "PixelLook.h"
+#include "StoredLayout.h"
 #include "WindowGeometry.h"
 
 namespace kestrava {
@@ -68,16 +69,15 @@ TEST_F(LayoutTest, ControlsAndChartsShareTheJapaneseFace) {
 
 TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
   for (const Faction& faction : kFactions) {
-    const int top = 40 + 24 * (faction.number - 1);
     auto* box = Control<TCheckBox>(kFactionControls[faction.number - 1].checkBox);
     auto* census = Control<TEdit>(kFactionControls[faction.number - 1].censusBox);
     ASSERT_NE(box, nullptr) << faction.number;
     ASSERT_NE(census, nullptr) << faction.number;
-    EXPECT_EQ(box->geometry(), QRect(676, top, 89, 17)) << faction.number;
+    EXPECT_EQ(box->geometry(), window_test::DoubleMoveBox(faction.number)) << faction.number;
     EXPECT_EQ(box->text(), QString::fromUtf8(faction.caption.data(), faction.caption.size()));
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(box->palette().color(QPalette::Window), QColor(230, 214, 165));
-    EXPECT_EQ(census->geometry(), QRect(772, top, 65, 20)) << faction.number;
+    EXPECT_EQ(box->palette().color(QPalette::Window), window_test::kParchment);
+    EXPECT_EQ(census->geometry(), window_test::CensusBox(faction.number)) << faction.number;
     EXPECT_TRUE(census->isReadOnly());
     EXPECT_EQ(census->palette().color(QPalette::Base),
               QColor(faction.colour.r, faction.colour.g, faction.colour.b));
@@ -86,7 +86,7 @@ TEST_F(LayoutTest, FactionPanelRowsFollowTheFactionTable) {
   }
   auto* favour = Control<TCheckBox>("CheckBox21");
   ASSERT_NE(favour, nullptr);
-  EXPECT_EQ(favour->geometry(), QRect(36, 560, 205, 17));
+  EXPECT_EQ(favour->geometry(), window_test::kFavourBox);
   EXPECT_EQ(favour->text(), QStringLiteral("ケルダン王がケルダンにえこひいきする"));
 }
 
@@ -95,9 +95,9 @@ TEST_F(LayoutTest, PictureButtonsCarryTheOnlyToolTips) {
     const char* name;
     QRect geometry;
     const char* tip;
-  } buttons[] = {{"Image1", {776, 528, 57, 16}, "終了"},
-                 {"Image2", {680, 516, 57, 16}, "開始"},
-                 {"Image3", {680, 532, 57, 16}, "停止"}};
+  } buttons[] = {{"Image1", window_test::kExitButton, "終了"},
+                 {"Image2", window_test::kStartButton, "開始"},
+                 {"Image3", window_test::kStopButton, "停止"}};
   for (const auto& b : buttons) {
     auto* image = Control<TImage>(b.name);
     ASSERT_NE(image, nullptr) << b.name;
@@ -133,7 +133,7 @@ TEST_F(LayoutTest, ControlsShowTheirStoredColours) {
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   const QImage picture = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QColor parchment(230, 214, 165);
+  const QColor parchment = window_test::kParchment;
   for (const Faction& faction : kFactions) {
     const FactionControls& names = kFactionControls[faction.number - 1];
     const QRect check = Control<TCheckBox>(names.checkBox)->geometry();

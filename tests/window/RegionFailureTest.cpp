@@ -14,6 +14,7 @@
 #include "Form1Factory.h"
 #include "FormFixture.h"
 #include "RegionServices.h"
+#include "StoredLayout.h"
 
 namespace kestrava::window_test {
 
@@ -102,7 +103,7 @@ class RegionFailureTest : public ::testing::Test {
 constexpr QPoint kCorner{2, 2};
 constexpr QPoint kInside{20, 20};
 const QColor kTransparentColour(255, 0, 255);
-const QColor kSkinColour(230, 214, 165);
+const QColor kSkinColour = kParchment;
 
 TEST_F(RegionFailureTest, WindowIsCutAndFramelessWhenTheRegionHolds) {
   Open(nullptr);

@@ -19,6 +19,8 @@
 
 #include "Legend.h"
 #include "PixelLook.h"
+#include "StoredLayout.h"
+#include "WindowGeometry.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ using kestrava::window_test::PollUntil;
 using kestrava::window_test::Screen;
 
 constexpr QSize kWindowSize{870, 580};
-const QColor kParchment(230, 214, 165);
+using kestrava::window_test::kParchment;
 const char kSocket[] = "kestrava-test";
 
 // Where the program's window shows on the compositor's black desktop: the box around the
@@ -167,7 +169,8 @@ TEST_P(WaylandLook, ControlsShowTheirStoredColours) {
         shot = Screen();
         window = ShownWindow(shot, scale);
         if (!window) return false;
-        const QRect map(window->topLeft() + QPoint(31, 34) * scale, QSize(640, 512) * scale);
+        const QRect map(window->topLeft() + kestrava::kMapOrigin * scale,
+                        kestrava::kMapArea.size() * scale);
         const QRgb sea = qRgb(kestrava::kSea.r, kestrava::kSea.g, kestrava::kSea.b);
         int land = 0;
         for (int y = map.top(); y <= map.bottom(); y += scale) {
@@ -185,14 +188,18 @@ TEST_P(WaylandLook, ControlsShowTheirStoredColours) {
     return QRect(window->topLeft() + r.topLeft() * scale, r.size() * scale);
   };
   for (const kestrava::Faction& faction : kestrava::kFactions) {
-    const int top = 40 + 24 * (faction.number - 1);
-    EXPECT_EQ(DominantColour(shot, onScreen(QRect(676, top, 89, 17))).name(), kParchment.name())
+    EXPECT_EQ(
+        DominantColour(shot, onScreen(kestrava::window_test::DoubleMoveBox(faction.number))).name(),
+        kParchment.name())
         << "check box of faction " << faction.number;
     const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
-    EXPECT_EQ(DominantColour(shot, onScreen(QRect(774, top + 2, 61, 16))).name(), colour.name())
+    EXPECT_EQ(DominantColour(shot, onScreen(kestrava::window_test::CensusBoxInside(faction.number)))
+                  .name(),
+              colour.name())
         << "census box of faction " << faction.number;
   }
-  EXPECT_EQ(DominantColour(shot, onScreen(QRect(36, 560, 205, 17))).name(), kParchment.name())
+  EXPECT_EQ(DominantColour(shot, onScreen(kestrava::window_test::kFavourBox)).name(),
+            kParchment.name())
       << "the favouritism box";
   program.kill();
   program.waitForFinished(5000);

@@ -16,6 +16,7 @@
 
 #include "Legend.h"
 #include "PixelLook.h"
+#include "StoredLayout.h"
 #include "WindowGeometry.h"
 
 namespace {
@@ -24,10 +25,10 @@ using kestrava::kMapArea;
 using kestrava::window_test::PollUntil;
 using kestrava::window_test::Screen;
 constexpr QSize kWindowSize = kestrava::kSkinSize;
-const QRect kShopCensusBox{772, 376, 65, 20};  // faction 15, the hidden shop, is magenta
-const QPoint kStart{680 + 20, 516 + 8};
-const QPoint kStop{680 + 20, 532 + 8};
-const QPoint kExit{776 + 20, 528 + 8};
+const QRect kShopCensusBox = kestrava::window_test::CensusBox(15);  // the hidden shop: magenta
+const QPoint kStart = kestrava::window_test::kStartButton.topLeft() + QPoint(20, 8);
+const QPoint kStop = kestrava::window_test::kStopButton.topLeft() + QPoint(20, 8);
+const QPoint kExit = kestrava::window_test::kExitButton.topLeft() + QPoint(20, 8);
 
 QString Xdotool(const QStringList& args) {
   QProcess xdotool;
@@ -189,7 +190,7 @@ TEST(XWindowTest, ControlsShowTheirStoredColours) {
   using kestrava::window_test::DominantColour;
   Program program;
   ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
-  const QRect blackCensus(772, 40 + 24 * 13, 65, 20);
+  const QRect blackCensus = kestrava::window_test::CensusBox(14);
   program.Click(kStart);
   // Faction 14's census box turns white-figured once the census is first shown.
   ASSERT_TRUE(PollUntil([&] {
@@ -201,17 +202,22 @@ TEST(XWindowTest, ControlsShowTheirStoredColours) {
   const QImage shot = Screen();
   Keep(shot, "window-controls");
   const QPoint at = program.Position();
-  const QColor parchment(230, 214, 165);
+  const QColor parchment = kestrava::window_test::kParchment;
   for (const kestrava::Faction& faction : kestrava::kFactions) {
-    const int top = 40 + 24 * (faction.number - 1);
-    EXPECT_EQ(DominantColour(shot, QRect(676, top, 89, 17).translated(at)).name(), parchment.name())
+    EXPECT_EQ(
+        DominantColour(shot, kestrava::window_test::DoubleMoveBox(faction.number).translated(at))
+            .name(),
+        parchment.name())
         << "check box of faction " << faction.number;
     const QColor colour(faction.colour.r, faction.colour.g, faction.colour.b);
-    EXPECT_EQ(DominantColour(shot, QRect(774, top + 2, 61, 16).translated(at)).name(),
-              colour.name())
+    EXPECT_EQ(
+        DominantColour(shot, kestrava::window_test::CensusBoxInside(faction.number).translated(at))
+            .name(),
+        colour.name())
         << "census box of faction " << faction.number;
   }
-  EXPECT_EQ(DominantColour(shot, QRect(36, 560, 205, 17).translated(at)).name(), parchment.name());
+  EXPECT_EQ(DominantColour(shot, kestrava::window_test::kFavourBox.translated(at)).name(),
+            parchment.name());
 }
 
 // Real keys: Space steps a run started from --seed, Ctrl+S saves it through the file dialog,
