@@ -6,7 +6,7 @@
 
 namespace kestrava {
 
-QString CensusText(std::int32_t count) {
+QString CensusText(std::int64_t count) {
   return QString::fromStdString(GroupDigits(count, QLocale().groupSeparator().toStdString()));
 }
 

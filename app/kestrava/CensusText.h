@@ -5,8 +5,8 @@
 
 namespace kestrava {
 
-// A census box's text: the count grouped by threes with the user's locale's thousands
-// separator, but never the locale's digits or its grouping.
-QString CensusText(std::int32_t count);
+// A census box's text, and the status line's generation: the count grouped by threes with the
+// user's locale's thousands separator, but never the locale's digits or its grouping.
+QString CensusText(std::int64_t count);
 
 }  // namespace kestrava

@@ -15,7 +15,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -29,6 +32,7 @@
 #include "JapaneseFont.h"
 #include "RasterImage.h"
 #include "SaveFile.h"
+#include "StatusLine.h"
 #include "WindowGeometry.h"
 
 namespace {
@@ -48,6 +52,9 @@ constexpr int kRepaintPauseMilliseconds = 16;
 // At full speed a batch of generations takes most of a screen refresh (about 16 ms) and leaves
 // the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
+// A paced run that falls further behind than this (a stalled machine, a window being dragged)
+// goes on from now rather than rushing through the backlog.
+constexpr std::int64_t kMostBehindNanoseconds = 250'000'000;
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -91,23 +98,31 @@ void TForm1::CreateActions() {
     std::function<void()> run;
   };
   const Row rows[] = {
-      {"actionStartStop", "開始／停止", {Qt::Key_Return, Qt::Key_Enter}, [this] { StartOrStop(); }},
-      {"actionStep", "1世代進める", {Qt::Key_Space}, [this] { StepOnce(); }},
-      {"actionSave", "保存...", {QKeySequence::Save}, [this] { AskToSave(); }},
-      {"actionOpen", "開く...", {QKeySequence::Open}, [this] { AskToOpen(false); }},
-      {"actionOpenPicture", "画像だけを地図として開く...", {}, [this] { AskToOpen(true); }},
-      {"actionRestart", "最初からやり直す", {Qt::CTRL | Qt::Key_R}, [this] { Restart(); }},
-      {"actionCopy", "地図をコピー", {QKeySequence::Copy}, [this] { CopyMap(); }},
-      {"actionTimerSpeed",
-       "速度: 1 ms タイマー",
-       {Qt::CTRL | Qt::Key_1},
-       [this] { SetFullSpeed(false); }},
-      {"actionFullSpeed", "速度: 全速力", {Qt::CTRL | Qt::Key_2}, [this] { SetFullSpeed(true); }},
-      {"actionAbout", "バージョン情報", {Qt::Key_F1}, [this] { ShowAbout(); }},
+      {"actionStartStop",
+       QT_TR_NOOP("Start / stop"),
+       {Qt::Key_Return, Qt::Key_Enter},
+       [this] { StartOrStop(); }},
+      {"actionStep", QT_TR_NOOP("Step one generation"), {Qt::Key_Space}, [this] { StepOnce(); }},
+      {"actionSave", QT_TR_NOOP("Save..."), {QKeySequence::Save}, [this] { AskToSave(); }},
+      {"actionOpen", QT_TR_NOOP("Open..."), {QKeySequence::Open}, [this] { AskToOpen(false); }},
+      {"actionOpenPicture",
+       QT_TR_NOOP("Open a save's picture alone as a map..."),
+       {},
+       [this] { AskToOpen(true); }},
+      {"actionRestart", QT_TR_NOOP("Start over"), {Qt::CTRL | Qt::Key_R}, [this] { Restart(); }},
+      {"actionCopy", QT_TR_NOOP("Copy the map"), {QKeySequence::Copy}, [this] { CopyMap(); }},
+      {"actionFaster",
+       QT_TR_NOOP("Faster"),
+       {Qt::Key_Plus, Qt::KeypadModifier | Qt::Key_Plus},
+       [this] { StepSpeed(+1); }},
+      {"actionSlower",
+       QT_TR_NOOP("Slower"),
+       {Qt::Key_Minus, Qt::KeypadModifier | Qt::Key_Minus},
+       [this] { StepSpeed(-1); }},
+      {"actionAbout", QT_TR_NOOP("About"), {Qt::Key_F1}, [this] { ShowAbout(); }},
   };
-  auto* speeds = new QActionGroup(this);
   for (const Row& row : rows) {
-    auto* action = new QAction(QString::fromUtf8(row.label), this);
+    auto* action = new QAction(tr(row.label), this);
     action->setObjectName(QString::fromLatin1(row.name));
     action->setShortcuts(row.keys);
     action->setShortcutContext(Qt::WindowShortcut);
@@ -115,12 +130,27 @@ void TForm1::CreateActions() {
     connect(action, &QAction::triggered, this, [run = row.run] { kestrava::RunHandler(run); });
     addAction(action);
   }
-  for (const char* name : {"actionTimerSpeed", "actionFullSpeed"}) {
-    QAction* speed = Action(QString::fromLatin1(name));
-    speed->setCheckable(true);
-    speeds->addAction(speed);
+  auto* speeds = new QActionGroup(this);
+  for (const kestrava::Speed& speed : kestrava::kSpeeds) {
+    auto* action = new QAction(kestrava::SpeedName(speed), this);
+    action->setObjectName(SpeedActionName(speed));
+    action->setCheckable(true);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    if (speed == kestrava::kTimerSpeed) action->setShortcut(Qt::CTRL | Qt::Key_1);
+    if (speed == kestrava::kFullSpeed) action->setShortcut(Qt::CTRL | Qt::Key_2);
+    connect(action, &QAction::triggered, this,
+            [this, speed] { kestrava::RunHandler([&] { SetSpeed(speed); }); });
+    speeds->addAction(action);
+    addAction(action);
   }
-  Action(QStringLiteral("actionTimerSpeed"))->setChecked(true);
+  Action(SpeedActionName(FSpeed))->setChecked(true);
+}
+
+QString TForm1::SpeedActionName(kestrava::Speed speed) {
+  if (speed == kestrava::kTimerSpeed) return QStringLiteral("actionTimerSpeed");
+  if (speed == kestrava::kFullSpeed) return QStringLiteral("actionFullSpeed");
+  return QStringLiteral("actionSpeed%1").arg(speed.perSecond);
 }
 
 QAction* TForm1::Action(const QString& objectName) const {
@@ -153,6 +183,43 @@ void TForm1::Loaded() {
     throw std::runtime_error("Form1: the stored description lacks " +
                              missing.join(QStringLiteral(", ")).toStdString());
   }
+  FitFavourCaption();
+  CreateStatusLine();
+}
+
+// The style draws the box, a gap and the caption; a caption wider than what is left is cut.
+// Narrower letters (a font stretch) keep every character, at every screen scale.
+void TForm1::FitFavourCaption() {
+  constexpr int kSlack = 2;  // pixels kept free at the right, for rounding at other scales
+  QFont captionFont = CheckBox21->font();
+  for (int stretch = 100; stretch >= 70; --stretch) {
+    captionFont.setStretch(stretch);
+    CheckBox21->setFont(captionFont);
+    // As the check box measures itself, without the size it keeps from before the change.
+    QStyleOptionButton option;
+    option.initFrom(CheckBox21);
+    option.text = CheckBox21->text();
+    const QSize text = CheckBox21->style()
+                           ->itemTextRect(CheckBox21->fontMetrics(), QRect(), Qt::TextShowMnemonic,
+                                          false, option.text)
+                           .size();
+    const QSize needed =
+        CheckBox21->style()->sizeFromContents(QStyle::CT_CheckBox, &option, text, CheckBox21);
+    if (needed.width() + kSlack <= CheckBox21->width()) return;
+  }
+}
+
+void TForm1::CreateStatusLine() {
+  FStatusLine = new QLabel(this);
+  FStatusLine->setObjectName(QStringLiteral("statusLine"));
+  FStatusLine->setGeometry(kestrava::kStatusLineArea);
+  FStatusLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FStatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QPalette ink = FStatusLine->palette();
+  ink.setColor(QPalette::WindowText, QColor(74, 48, 24));  // the map frame's brown
+  FStatusLine->setPalette(ink);
+  FStatusLine->raise();
+  UpdateStatusLine();
 }
 
 void TForm1::FormCreate() {
@@ -211,15 +278,17 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
   }
   Require(CheckBox21, "CheckBox21")->setChecked(state.switches.favour);
-  // A smaller map must not leave the last one's edges on the skin.
+  // Around a smaller map the map area shows the bare parchment of the check boxes (never the
+  // last map's edges, nor the skin's sea), so the map's edge shows.
   QPainter painter(&skin->PictureBitmap());
   painter.drawImage(kMapOrigin, FBareSkinUnderMap);
+  const QRect mapRect(kMapOrigin, QSize(map.Width(), map.Height()));
+  painter.setClipRegion(QRegion(kMapArea).subtracted(QRegion(mapRect)));
+  painter.fillRect(kMapArea, CheckBox21->palette().color(QPalette::Window));
   painter.end();
-  if (FActivated) {
-    PaintMap();
-  } else {
-    skin->update();
-  }
+  skin->update(kMapArea);
+  if (FActivated) PaintMap();
+  UpdateStatusLine();
 }
 
 void TForm1::FormActivate() {
@@ -232,26 +301,50 @@ void TForm1::FormActivate() {
 
 void TForm1::FormDestroy() { FWorld.Replace(kestrava::Raster(), FWorld.State()); }
 
-void TForm1::Timer1Timer() { RunTick(FFullSpeed); }
+void TForm1::Timer1Timer() { RunTick(FSpeed.kind); }
 
 // A failed generation leaves FBusy set: later ticks return at once until start clears it.
-void TForm1::RunTick(bool batch) {
-  kestrava::RunHandler([this, batch] {
+void TForm1::RunTick(kestrava::Speed::Kind kind) {
+  kestrava::RunHandler([this, kind] {
     if (FBusy) return;
     FBusy = true;
-    if (batch) {
-      RunFullSpeedBatch();
-    } else {
-      StepGeneration();
+    switch (kind) {
+      case kestrava::Speed::Kind::Full:
+        RunFullSpeedBatch();
+        break;
+      case kestrava::Speed::Kind::Paced:
+        RunPacedGenerations();
+        break;
+      case kestrava::Speed::Kind::Timer:
+        StepGeneration();
+        break;
     }
     FBusy = false;
   });
 }
 
+// The ticks only wake the window: the clock says how many generations are due, so the rate
+// holds however late or often the ticks come.
+void TForm1::RunPacedGenerations() {
+  if (!FPaceClock.isValid()) RestartPace();
+  const std::int64_t rate = FSpeed.perSecond;
+  const std::int64_t due = FPaceClock.nsecsElapsed() * rate / 1'000'000'000;
+  if (due - FPaceDone > kMostBehindNanoseconds * rate / 1'000'000'000 + 1) FPaceDone = due - 1;
+  while (FPaceDone < due) {
+    ++FPaceDone;
+    StepGeneration(FPaceDone == due);
+  }
+}
+
+void TForm1::RestartPace() {
+  FPaceClock.start();
+  FPaceDone = 0;
+}
+
 // Asked for behind the repaint of the last batch, so that the next batch starts as soon as the
 // map is shown instead of at the timer's next tick.
 void TForm1::ContinueFullSpeed() {
-  if (FFullSpeed && Timer1 && Timer1->Enabled()) Timer1Timer();
+  if (FullSpeed() && Running()) Timer1Timer();
 }
 
 // As many generations as fit in most of a frame; the map is drawn once, after the last.
@@ -270,12 +363,36 @@ void TForm1::RunFullSpeedBatch() {
 void TForm1::Image2Click() {
   kestrava::RunHandler([this] {
     FBusy = false;
-    Require(Timer1, "Timer1")->SetEnabled(true);
+    TTimer* timer = Require(Timer1, "Timer1");
+    if (!timer->Enabled()) RestartPace();
+    timer->SetEnabled(true);
+    RunStateChanged();
   });
 }
 
 void TForm1::Image3Click() {
-  kestrava::RunHandler([this] { Require(Timer1, "Timer1")->SetEnabled(false); });
+  kestrava::RunHandler([this] {
+    Require(Timer1, "Timer1")->SetEnabled(false);
+    RunStateChanged();
+  });
+}
+
+// Space does nothing while running, so its menu item is off then.
+void TForm1::RunStateChanged() {
+  Action(QStringLiteral("actionStep"))->setEnabled(!Running());
+  Action(SpeedActionName(FSpeed))->setChecked(true);
+  UpdateStatusLine();
+}
+
+void TForm1::UpdateStatusLine() {
+  if (!FStatusLine) return;
+  FStatusLine->setText(kestrava::StatusLineText(kestrava::StatusFacts{
+      FWorld.Generation(), Running(), FSpeed, FOrigin.generator, FBrushText}));
+}
+
+void TForm1::SetBrushText(const QString& text) {
+  FBrushText = text;
+  UpdateStatusLine();
 }
 
 void TForm1::Image1Click() {
@@ -335,10 +452,11 @@ void TForm1::StepGeneration(bool draw) {
 
 QImage TForm1::MapImage() const { return kestrava::ImageView(FWorld.Map()); }
 
+// The map and the status line are shown at most once a frame; a generation in between only
+// draws onto the skin.
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
-  if (FWorld.Map().Empty()) return;
-  kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FWorld.Map());
+  if (!FWorld.Map().Empty()) kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FWorld.Map());
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -350,6 +468,7 @@ void TForm1::RepaintMap() {
   FRepaintPending = false;
   if (FormRgn1)
     FormRgn1->update(QRect(kMapOrigin, QSize(FWorld.Map().Width(), FWorld.Map().Height())));
+  UpdateStatusLine();
   FRepaintPause.start();
 }
 
@@ -377,7 +496,7 @@ void TForm1::StartOrStop() {
 
 void TForm1::StepOnce() {
   if (Require(Timer1, "Timer1")->Enabled()) return;
-  RunTick(false);
+  RunTick(kestrava::Speed::Kind::Timer);  // one generation, whatever the speed
 }
 
 void TForm1::Restart() {
@@ -388,13 +507,18 @@ void TForm1::Restart() {
 }
 
 void TForm1::SaveTo(const QString& path) {
-  kestrava::RunHandler([&] {
-    if (FWorld.Map().Empty()) throw std::runtime_error("there is no map to save");
-    const std::vector<std::uint8_t> bytes = kestrava::EncodeSave(FWorld.Map(), CurrentState());
-    kestrava::AtomicFile file(path.toStdString());
-    file.Write(bytes);
-    file.Commit();
-  });
+  kestrava::RunHandler([&] { WriteSave(path, SaveNow()); });
+}
+
+std::vector<std::uint8_t> TForm1::SaveNow() const {
+  if (FWorld.Map().Empty()) throw std::runtime_error(tr("there is no map to save").toStdString());
+  return kestrava::EncodeSave(FWorld.Map(), CurrentState());
+}
+
+void TForm1::WriteSave(const QString& path, const std::vector<std::uint8_t>& bytes) {
+  kestrava::AtomicFile file(path.toStdString());
+  file.Write(bytes);
+  file.Commit();
 }
 
 void TForm1::OpenFile(const QString& path, bool pictureOnly) {
@@ -403,9 +527,10 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
     try {
       opened = kestrava::LoadMapOrSave(path.toStdString(), pictureOnly);
     } catch (const kestrava::SaveStateError& e) {
-      throw std::runtime_error(std::string(e.what()) +
-                               "\n「画像だけを地図として開く」で画像だけを開けます"
-                               " (the picture alone opens as a plain map from the menu).");
+      throw std::runtime_error(std::string(e.what()) + "\n" +
+                               tr("Its picture alone opens as a plain map with \"%1\" in the menu.")
+                                   .arg(Action(QStringLiteral("actionOpenPicture"))->text())
+                                   .toStdString());
     }
     const kestrava::RunState state =
         opened.state ? *opened.state
@@ -419,46 +544,76 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
   });
 }
 
+// The world of the moment the player asked: a run goes on behind the dialog, and the save is
+// what was on the screen when Ctrl+S was pressed.
 void TForm1::AskToSave() {
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存"), QString(),
-                                              QStringLiteral("PNG (*.png)"), nullptr,
-                                              QFileDialog::DontUseNativeDialog);
+  const std::vector<std::uint8_t> bytes = SaveNow();
+  QString path = QFileDialog::getSaveFileName(this, tr("Save"), QString(), tr("PNG (*.png)"),
+                                              nullptr, QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;
   if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
-  SaveTo(path);
+  WriteSave(path, bytes);
 }
 
 void TForm1::AskToOpen(bool pictureOnly) {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QStringLiteral("開く"), QString(), QStringLiteral("地図 (*.bmp *.png *.BMP *.PNG)"),
-      nullptr, QFileDialog::DontUseNativeDialog);
+  const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
+                                                    tr("Maps (*.bmp *.png *.BMP *.PNG)"), nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
   if (!path.isEmpty()) OpenFile(path, pictureOnly);
 }
 
 void TForm1::CopyMap() {
-  if (FWorld.Map().Empty()) throw std::runtime_error("there is no map to copy");
+  if (FWorld.Map().Empty()) throw std::runtime_error(tr("there is no map to copy").toStdString());
   QGuiApplication::clipboard()->setImage(MapImage().copy());
 }
 
-void TForm1::SetFullSpeed(bool on) {
-  FFullSpeed = on;
-  Action(on ? QStringLiteral("actionFullSpeed") : QStringLiteral("actionTimerSpeed"))
-      ->setChecked(true);
+void TForm1::SetFullSpeed(bool on) { SetSpeed(on ? kestrava::kFullSpeed : kestrava::kTimerSpeed); }
+
+void TForm1::SetSpeed(kestrava::Speed speed) {
+  kestrava::SpeedIndex(speed);  // refuses a speed the menu does not have
+  FSpeed = speed;
+  RestartPace();
+  RunStateChanged();
 }
 
+void TForm1::StepSpeed(int step) {
+  const int index = std::clamp(kestrava::SpeedIndex(FSpeed) + step, 0,
+                               static_cast<int>(kestrava::kSpeeds.size()) - 1);
+  SetSpeed(kestrava::kSpeeds[index]);
+}
+
+// A table, so the keys and what they do stand in two columns whatever the font.
 void TForm1::ShowAbout() {
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Kestrava"),
-                              QStringLiteral("Kestrava %1\n\n"
-                                             "Return / Enter\t開始／停止\n"
-                                             "Space\t1世代進める\n"
-                                             "Ctrl+S\t保存\n"
-                                             "Ctrl+O\t開く\n"
-                                             "Ctrl+R\t最初からやり直す\n"
-                                             "Ctrl+C\t地図をコピー\n"
-                                             "Ctrl+1 / Ctrl+2\t1 ms タイマー / 全速力\n"
-                                             "F1\tバージョン情報")
-                                  .arg(QStringLiteral(KESTRAVA_VERSION)),
-                              QMessageBox::Ok, this);
+  const auto text = [this](const char* action) {
+    return Action(QString::fromLatin1(action))->text();
+  };
+  const std::pair<QString, QString> keys[] = {
+      {QStringLiteral("Return / Enter"), text("actionStartStop")},
+      {QStringLiteral("Space"), text("actionStep")},
+      {QStringLiteral("Ctrl+S"), text("actionSave")},
+      {QStringLiteral("Ctrl+O"), text("actionOpen")},
+      {QStringLiteral("Ctrl+R"), text("actionRestart")},
+      {QStringLiteral("Ctrl+C"), text("actionCopy")},
+      {QStringLiteral("+ / -"),
+       text("actionFaster") + QStringLiteral(" / ") + text("actionSlower")},
+      {QStringLiteral("Ctrl+1 / Ctrl+2"), kestrava::SpeedName(kestrava::kTimerSpeed) +
+                                              QStringLiteral(" / ") +
+                                              kestrava::SpeedName(kestrava::kFullSpeed)},
+      {QStringLiteral("F1"), text("actionAbout")},
+  };
+  QString rows;
+  for (const auto& [key, does] : keys) {
+    rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                .arg(key.toHtmlEscaped(), does.toHtmlEscaped());
+  }
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QStringLiteral("Kestrava"),
+                      QStringLiteral("<p>Kestrava %1</p><p>%2</p>"
+                                     "<table cellspacing=\"0\" cellpadding=\"2\">%3</table>")
+                          .arg(QStringLiteral(KESTRAVA_VERSION),
+                               tr("Seed %1").arg(FOrigin.generator).toHtmlEscaped(), rows),
+                      QMessageBox::Ok, this);
+  box->setTextFormat(Qt::RichText);
   box->setObjectName(QStringLiteral("aboutBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
@@ -472,12 +627,20 @@ void TForm1::ShowContextMenu(const QPoint& global) {
     const char* groups[][3] = {{"actionStartStop", "actionStep", nullptr},
                                {"actionSave", "actionOpen", "actionOpenPicture"},
                                {"actionRestart", "actionCopy", nullptr},
-                               {"actionTimerSpeed", "actionFullSpeed", nullptr},
+                               {"actionFaster", "actionSlower", nullptr},
                                {"actionAbout", nullptr, nullptr}};
     for (const auto& group : groups) {
       if (!FMenu->isEmpty()) FMenu->addSeparator();
       for (const char* name : group) {
         if (name != nullptr) FMenu->addAction(Action(QString::fromLatin1(name)));
+      }
+      if (std::string_view(group[0]) == "actionFaster") {
+        // Every speed, the one running checked.
+        QMenu* speeds = FMenu->addMenu(tr("Speed"));
+        speeds->setObjectName(QStringLiteral("speedMenu"));
+        speeds->setFont(font());
+        for (const kestrava::Speed& speed : kestrava::kSpeeds)
+          speeds->addAction(Action(SpeedActionName(speed)));
       }
     }
   }
@@ -489,7 +652,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // The census boxes would take Ctrl+C and the like for their own text; the window's keys
   // work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
-    const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    // Ctrl+C copies a census box's selected figures, as an edit box does; the map otherwise.
+    if (keyEvent->matches(QKeySequence::Copy)) {
+      const auto* edit = qobject_cast<const QLineEdit*>(watched);
+      if (edit != nullptr && edit->hasSelectedText()) return false;
+    }
+    const QKeySequence key(keyEvent->keyCombination());
     for (const QAction* action : actions()) {
       if (action->shortcuts().contains(key)) return true;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include "Raster.h"
 #include "ResData.h"
 #include "RunState.h"
+#include "Speed.h"
 #include "Timer.h"
 #include "WindowFollower.h"
 #include "World.h"
@@ -41,7 +44,14 @@ class TForm1 : public TForm {
   const kestrava::RandomSource& Generator() const { return FWorld.Generator(); }
   std::int64_t Generation() const { return FWorld.Generation(); }
   const kestrava::World& GameWorld() const { return FWorld; }
-  bool FullSpeed() const { return FFullSpeed; }
+  bool FullSpeed() const { return FSpeed == kestrava::kFullSpeed; }
+  kestrava::Speed CurrentSpeed() const { return FSpeed; }
+  bool Running() const { return Timer1 && Timer1->Enabled(); }
+  // The seed this world began with: the start-up's (from the clock or --seed), an opened
+  // save's generator, or the generator's state when a plain map was opened.
+  std::uint32_t StartingSeed() const { return FOrigin.generator; }
+  // The status line's text as last shown.
+  QString StatusText() const { return FStatusLine ? FStatusLine->text() : QString(); }
 
   // The world this window starts on, from the command line: `map` (the built-in one when
   // absent) with `state`; the first activation then runs its generation as always.
@@ -58,6 +68,11 @@ class TForm1 : public TForm {
   bool OpenDropped(const QMimeData* mime);
   void CopyMap();
   void SetFullSpeed(bool on);
+  void SetSpeed(kestrava::Speed speed);
+  // One step through kSpeeds: +1 faster, -1 slower; the ends stay where they are.
+  void StepSpeed(int step);
+  // The brush's part of the status line; empty for none.
+  void SetBrushText(const QString& text);
   void ShowAbout();
   void ShowContextMenu(const QPoint& global);
   QAction* Action(const QString& objectName) const;
@@ -88,15 +103,27 @@ class TForm1 : public TForm {
 
  private:
   void StepGeneration(bool draw = true);
-  void RunTick(bool batch);
+  void RunTick(kestrava::Speed::Kind kind);
   void RunFullSpeedBatch();
   void ContinueFullSpeed();
+  void RunPacedGenerations();
+  void RestartPace();
+  // The speed's and the run's marks in the menu, and the status line.
+  void RunStateChanged();
+  void UpdateStatusLine();
+  void CreateStatusLine();
   kestrava::Switches ReadSwitches() const;
   kestrava::RunState CurrentState() const;
   // Every replacement of the raster (start, open, restart) goes through here.
   void ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state);
   void CreateActions();
+  static QString SpeedActionName(kestrava::Speed speed);
+  // The favouritism caption squeezed, where it must be, to show whole in its box.
+  void FitFavourCaption();
   void AskToSave();
+  // The save of the world as it stands; throws when there is no map.
+  std::vector<std::uint8_t> SaveNow() const;
+  void WriteSave(const QString& path, const std::vector<std::uint8_t>& bytes);
   void AskToOpen(bool pictureOnly);
   QImage MapImage() const;  // a view of the world's map, valid until it changes
   void PaintMap();
@@ -123,7 +150,13 @@ class TForm1 : public TForm {
   kestrava::Raster FOriginMap;
   kestrava::RunState FOrigin;
   bool FOriginRunsFirst = true;
-  bool FFullSpeed = false;
+  kestrava::Speed FSpeed = kestrava::kTimerSpeed;
+  // At a paced speed: the clock since the run (or the speed) began, and how many generations
+  // have run since then.
+  QElapsedTimer FPaceClock;
+  std::int64_t FPaceDone = 0;
+  QPointer<QLabel> FStatusLine;
+  QString FBrushText;
   std::optional<QPoint> FRightPress;  // where a right press began, in global coordinates
   QImage FBareSkinUnderMap;           // the skin where the map goes, before any map was drawn
   QPointer<QMenu> FMenu;

@@ -2,21 +2,23 @@
 
 namespace kestrava {
 
-OptionTable WindowOptionRows(WorldOptions& options) {
+OptionTable WindowOptionRows(WindowOptions& options) {
   OptionTable rows = WorldOptionRows(options);
+  rows.push_back({"--speed", "N", "generations/s: 5, 15, 30, 60 or 120; or timer (default), full",
+                  [&options](const std::string& value) { options.speed = ParseSpeed(value); }});
   rows.push_back(HelpRow(options.help));
   return rows;
 }
 
-WorldOptions ParseWindowOptions(const std::vector<std::string>& args) {
-  WorldOptions options;
+WindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
+  WindowOptions options;
   ParseCommandLine(WindowOptionRows(options), args);
   return options;
 }
 
 const std::string& WindowUsageText() {
   static const std::string text = [] {
-    WorldOptions unused;
+    WindowOptions unused;
     return UsageFromTable("kestrava", WindowOptionRows(unused));
   }();
   return text;

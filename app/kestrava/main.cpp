@@ -9,10 +9,11 @@
 #include "Form1Factory.h"
 #include "SaveFile.h"
 #include "StopSignals.h"
+#include "Translations.h"
 #include "WindowOptions.h"
 
 int main(int argc, char** argv) {
-  kestrava::WorldOptions options;
+  kestrava::WindowOptions options;
   try {
     options = kestrava::ParseWindowOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const kestrava::UsageError& e) {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   kestrava::DisplayGuard displayGuard;
   QApplication application(argc, argv);
   displayGuard.Opened();
+  kestrava::InstallTranslations();
   QApplication::setApplicationName(QStringLiteral("Kestrava"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrava"));
   QApplication::setApplicationVersion(QStringLiteral(KESTRAVA_VERSION));
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   if (!Form1) return 1;  // no window without its description; the error box said why
   kestrava::RunHandler([&] {
     Form1->SetStartingWorld(map ? std::optional(std::move(map->map)) : std::nullopt, start);
+    Form1->SetSpeed(options.speed);
   });
 
   kestrava::CloseOnStopSignals(*Form1);

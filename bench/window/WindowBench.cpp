@@ -20,6 +20,7 @@
 #include "Random.h"
 #include "Resources.h"
 #include "Sweep.h"
+#include "Translations.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ BENCHMARK(BM_GenerationsWithoutWindow)
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  kestrava::InstallTranslations();
   // A failure would open a modal box and stall the run; say it and carry on instead.
   kestrava::SetErrorReporter([](const QString& message) { qCritical("%s", qPrintable(message)); });
   benchmark::Initialize(&argc, argv);

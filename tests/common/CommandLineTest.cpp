@@ -38,7 +38,6 @@ TEST_P(WorldFaults, BothProgramsRefuse) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldFaults,
     ::testing::Values(
-        Fault{{"--speed", "3"}, "unknown option \"--speed\""},
         Fault{{"map.bmp"}, "unknown option \"map.bmp\""}, Fault{{"--seed"}, "--seed needs a value"},
         Fault{{"--map"}, "--map needs a value"}, Fault{{"--map", ""}, "must not be empty"},
         Fault{{"--map="}, "must not be empty"}, Fault{{"--seed", "abc"}, "whole number"},
@@ -53,12 +52,33 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{{"--favour=yes"}, "--favour takes no value"},
         Fault{{"--help=1"}, "--help takes no value"}));
 
-// The simulator's own options are unknown to the window.
+// The simulator's own options are unknown to the window, and the window's speed to the
+// simulator.
 TEST(WindowOptions, SimulatorOnlyOptionsAreUnknown) {
   for (const char* name :
        {"--generations", "--out", "--census", "--plot", "--frames", "--every", "--quiet"}) {
     EXPECT_THROW(ParseWindowOptions({name, "1"}), UsageError) << name;
   }
+  EXPECT_THROW(simcli::ParseOptions({"--speed", "30"}), UsageError);
+}
+
+TEST(WindowOptions, SpeedTakesTheMenusSpeedsAndRefusesAnythingElse) {
+  EXPECT_EQ(ParseWindowOptions({}).speed, kTimerSpeed);
+  for (const Speed& speed : kSpeeds) {
+    EXPECT_EQ(ParseWindowOptions({"--speed", SpeedWord(speed)}).speed, speed) << SpeedWord(speed);
+  }
+  EXPECT_EQ(ParseWindowOptions({"--speed=30"}).speed, (Speed{Speed::Kind::Paced, 30}));
+  for (const char* bad : {"0", "10", "-5", "05", "30 ", "Full", "", "1ms"}) {
+    try {
+      ParseWindowOptions({"--speed", bad});
+      ADD_FAILURE() << "accepted \"" << bad << "\"";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "--speed must be one of 5, 15, 30, 60, 120, timer, full, not \"" +
+                    std::string(bad) + "\"");
+    }
+  }
+  EXPECT_THROW(ParseWindowOptions({"--speed"}), UsageError);
 }
 
 TEST(WorldOptions, ValuesAndWhetherSwitchesWereGiven) {
@@ -89,8 +109,8 @@ TEST(UsageText, NamesEveryOptionWithinEightyColumns) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
-  WorldOptions world;
-  for (const OptionRow& row : WindowOptionRows(world)) {
+  WindowOptions window;
+  for (const OptionRow& row : WindowOptionRows(window)) {
     EXPECT_NE(WindowUsageText().find("  " + row.name), std::string::npos) << row.name;
   }
   simcli::Options sim;
@@ -125,8 +145,8 @@ std::vector<std::string> Synopses(const OptionTable& table) {
 TEST(Readme, OptionListsFollowTheTables) {
   simcli::Options sim;
   EXPECT_EQ(ReadmeOptions("The headless simulator"), Synopses(simcli::OptionRows(sim)));
-  WorldOptions world;
-  EXPECT_EQ(ReadmeOptions("The window"), Synopses(WindowOptionRows(world)));
+  WindowOptions window;
+  EXPECT_EQ(ReadmeOptions("The window"), Synopses(WindowOptionRows(window)));
 }
 
 }  // namespace

@@ -312,10 +312,16 @@ TEST_F(PlayerTest, RightClickOpensTheMenuRightDragDoesNot) {
       labels << action->text() + "\t" + action->shortcut().toString(QKeySequence::PortableText);
   }
   EXPECT_EQ(labels,
-            (QStringList{
-                "開始／停止\tReturn", "1世代進める\tSpace", "保存...\tCtrl+S", "開く...\tCtrl+O",
-                "画像だけを地図として開く...\t", "最初からやり直す\tCtrl+R", "地図をコピー\tCtrl+C",
-                "速度: 1 ms タイマー\tCtrl+1", "速度: 全速力\tCtrl+2", "バージョン情報\tF1"}));
+            (QStringList{"開始／停止\tReturn", "1世代進める\tSpace", "保存...\tCtrl+S",
+                         "開く...\tCtrl+O", "画像だけを地図として開く...\t",
+                         "最初からやり直す\tCtrl+R", "地図をコピー\tCtrl+C", "速度を上げる\t+",
+                         "速度を下げる\t-", "速度\t", "バージョン情報\tF1"}));
+  QStringList speeds;
+  for (QAction* action : menu->findChild<QMenu*>(QStringLiteral("speedMenu"))->actions())
+    speeds << action->text() + "\t" + action->shortcut().toString(QKeySequence::PortableText);
+  EXPECT_EQ(speeds,
+            (QStringList{"毎秒 5 世代\t", "毎秒 15 世代\t", "毎秒 30 世代\t", "毎秒 60 世代\t",
+                         "毎秒 120 世代\t", "1 ms タイマー\tCtrl+1", "全速力\tCtrl+2"}));
   QTest::keyClick(menu, Qt::Key_Escape);
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(form->Generation(), 1);

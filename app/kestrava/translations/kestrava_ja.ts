@@ -1,0 +1,114 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>1 ms timer</source>
+        <translation>1 ms タイマー</translation>
+    </message>
+    <message>
+        <source>full speed</source>
+        <translation>全速力</translation>
+    </message>
+    <message>
+        <source>%1 generations a second</source>
+        <translation>毎秒 %1 世代</translation>
+    </message>
+    <message>
+        <source>Generation %1</source>
+        <translation>第 %1 世代</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>停止中</translation>
+    </message>
+    <message>
+        <source>Seed %1</source>
+        <translation>シード %1</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Start / stop</source>
+        <translation>開始／停止</translation>
+    </message>
+    <message>
+        <source>Step one generation</source>
+        <translation>1世代進める</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>保存...</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>開く...</translation>
+    </message>
+    <message>
+        <source>Open a save&apos;s picture alone as a map...</source>
+        <translation>画像だけを地図として開く...</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>最初からやり直す</translation>
+    </message>
+    <message>
+        <source>Copy the map</source>
+        <translation>地図をコピー</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>速度を上げる</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>速度を下げる</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>there is no map to save</source>
+        <translation>保存する地図がありません</translation>
+    </message>
+    <message>
+        <source>Its picture alone opens as a plain map with &quot;%1&quot; in the menu.</source>
+        <translation>メニューの「%1」で画像だけを地図として開けます。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>PNG (*.png)</source>
+        <translation>PNG 画像 (*.png)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>Maps (*.bmp *.png *.BMP *.PNG)</source>
+        <translation>地図 (*.bmp *.png *.BMP *.PNG)</translation>
+    </message>
+    <message>
+        <source>there is no map to copy</source>
+        <translation>コピーする地図がありません</translation>
+    </message>
+    <message>
+        <source>Seed %1</source>
+        <translation>シード %1</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+</context>
+</TS>
