@@ -603,7 +603,7 @@ void TForm1::ShowAbout() {
   };
   QString rows;
   for (const auto& [key, does] : keys) {
-    rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+    rows += QStringLiteral("<tr><td>%1</td><td width=\"16\"></td><td>%2</td></tr>")
                 .arg(key.toHtmlEscaped(), does.toHtmlEscaped());
   }
   auto* box =

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -23,6 +28,8 @@
 #include "MapFile.h"
 #include "MapSize.h"
 #include "SaveFile.h"
+#include "Speed.h"
+#include "StatusLine.h"
 
 namespace kestrava::window_test {
 namespace {
@@ -390,6 +397,205 @@ TEST_F(PlayerTest, CopyDropAboutAndFullSpeed) {
   form->Timer1Timer();
   EXPECT_EQ(form->Generation(), before + 1);
   EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+// The status line's pixels, from a grab of the window.
+QImage StatusPixels(TForm1& form) {
+  return form.grab(kStatusLineArea).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PlayerTest, PlusAndMinusStepThroughEverySpeedAndTheMenuFollows) {
+  auto form = StartedForm();
+  EXPECT_EQ(form->CurrentSpeed(), kTimerSpeed);
+  for (int i = 0; i < 8; ++i) Press(*form, Qt::Key_Minus);  // past the slowest: stays there
+  std::vector<Speed> seen{form->CurrentSpeed()};
+  for (int i = 0; i < 8; ++i) {
+    Press(*form, Qt::Key_Plus);
+    if (form->CurrentSpeed() != seen.back()) seen.push_back(form->CurrentSpeed());
+  }
+  EXPECT_EQ(seen, std::vector<Speed>(kSpeeds.begin(), kSpeeds.end()));
+  EXPECT_TRUE(form->FullSpeed());
+  Press(*form, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(form->CurrentSpeed(), kTimerSpeed);
+  Press(*form, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(form->CurrentSpeed(), kFullSpeed);
+  Press(*form, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(form->CurrentSpeed(), kTimerSpeed);
+
+  // The menu's items choose a speed and show the one running.
+  form->Action(QStringLiteral("actionSpeed30"))->trigger();
+  EXPECT_EQ(form->CurrentSpeed(), (Speed{Speed::Kind::Paced, 30}));
+  Press(*form, Qt::Key_Plus);
+  EXPECT_TRUE(form->Action(QStringLiteral("actionSpeed60"))->isChecked());
+  EXPECT_FALSE(form->Action(QStringLiteral("actionSpeed30"))->isChecked());
+  EXPECT_TRUE(form->StatusText().contains(QStringLiteral("毎秒 60 世代")))
+      << form->StatusText().toStdString();
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+// The clock, not the 1 ms ticks, says how many generations run; the census keeps its rhythm.
+TEST_F(PlayerTest, APacedSpeedRunsNoMoreGenerationsThanTheClockAllows) {
+  for (const int rate : {15, 120}) {
+    auto form = StartedForm();
+    form->SetSpeed({Speed::Kind::Paced, rate});
+    QElapsedTimer clock;
+    clock.start();
+    form->Image2Click();
+    QTest::qWait(500);
+    form->Image3Click();
+    const std::int64_t ran = form->Generation() - 1;
+    const double allowed = clock.nsecsElapsed() * 1e-9 * rate;
+    EXPECT_LE(ran, allowed + 1) << rate;
+    EXPECT_GE(ran, allowed * 0.5) << rate;  // a loaded machine lags; it never runs ahead
+    EXPECT_EQ(form->GenCount(), form->Generation() % kCensusPeriod) << rate;
+  }
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_F(PlayerTest, StatusLineTellsGenerationRunSpeedSeedAndBrush) {
+  auto form = StartedForm();
+  EXPECT_EQ(form->StatusText(), QStringLiteral("第 1 世代   停止中   1 ms タイマー   シード 4242"));
+  const QImage before = StatusPixels(*form);
+  Press(*form, Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText().startsWith("第 2 世代"); }, 1000))
+      << form->StatusText().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StatusPixels(*form) != before; }, 1000))
+      << "the status line's pixels did not change";
+  Press(*form, Qt::Key_Return);
+  EXPECT_TRUE(form->StatusText().contains(QStringLiteral("実行中")));
+  Press(*form, Qt::Key_Return);
+  form->SetBrushText(QStringLiteral("筆: 海"));
+  EXPECT_TRUE(
+      form->StatusText().endsWith(QStringLiteral("停止中   1 ms タイマー   シード 4242   筆: 海")))
+      << form->StatusText().toStdString();
+
+  // Grouped as the census is; a clock seed is kept as the seed the world began with.
+  RunState late;
+  late.generator = 7;
+  late.generation = 1234566;
+  form->SetStartingWorld(FixtureMap(), late);
+  Press(*form, Qt::Key_Space);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return form->StatusText().startsWith("第 1,234,567 世代"); }, 1000))
+      << form->StatusText().toStdString();
+  EXPECT_TRUE(form->StatusText().contains(QStringLiteral("シード 7")));
+  EXPECT_EQ(form->StartingSeed(), 7u);
+}
+
+// The version box: the seed, and the keys in two columns whose second starts at one place.
+TEST_F(PlayerTest, AboutShowsTheSeedAndItsColumnsLineUp) {
+  auto form = StartedForm(31337);
+  Press(*form, Qt::Key_F1);
+  auto* about = form->findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+  auto* label = about->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().contains(QStringLiteral("シード 31337")));
+  const QImage text = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto ink = [&](int x, int y) { return qGray(text.pixel(x, y)) < 128; };
+  // Each line of ink: where its second column starts, after the first gap of 12 pixels or more.
+  std::vector<int> secondColumn;
+  for (int y = 0; y < text.height();) {
+    const auto rowHasInk = [&](int row) {
+      for (int x = 0; x < text.width(); ++x)
+        if (ink(x, row)) return true;
+      return false;
+    };
+    if (!rowHasInk(y)) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    while (y < text.height() && rowHasInk(y)) ++y;
+    int gap = 0;
+    bool started = false;
+    for (int x = 0; x < text.width(); ++x) {
+      bool column = false;
+      for (int row = top; row < y; ++row) column = column || ink(x, row);
+      if (column && started && gap >= 12) {
+        secondColumn.push_back(x);
+        break;
+      }
+      started = started || column;
+      gap = column ? 0 : gap + 1;
+    }
+  }
+  about->close();
+  if (secondColumn.size() < 9u) text.save(QStringLiteral("about-box.png"));
+  ASSERT_GE(secondColumn.size(), 9u) << "the keys' lines";
+  const int commonest = secondColumn[secondColumn.size() - 1];
+  int aligned = 0;
+  for (const int x : secondColumn) aligned += std::abs(x - commonest) <= 1;
+  EXPECT_GE(aligned, 9) << "the second column starts at different places";
+}
+
+TEST_F(PlayerTest, StepIsOffInTheMenuWhileRunning) {
+  auto form = StartedForm();
+  QAction* step = form->Action(QStringLiteral("actionStep"));
+  EXPECT_TRUE(step->isEnabled());
+  Press(*form, Qt::Key_Return);
+  EXPECT_FALSE(step->isEnabled());
+  Press(*form, Qt::Key_Return);
+  EXPECT_TRUE(step->isEnabled());
+  const std::int64_t before = form->Generation();
+  Press(*form, Qt::Key_Space);
+  EXPECT_EQ(form->Generation(), before + 1);
+}
+
+TEST_F(PlayerTest, CtrlCCopiesASelectedCensusFigureOtherwiseTheMap) {
+  auto form = StartedForm();
+  for (int i = 1; i < 11; ++i) Press(*form, Qt::Key_Space);
+  auto* census = Control<QLineEdit>(*form, "Edit2");
+  ASSERT_FALSE(census->text().isEmpty());
+  census->setFocus();
+  census->selectAll();
+  QGuiApplication::clipboard()->clear();
+  Press(*form, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), census->text());
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+
+  census->deselect();
+  Press(*form, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(60, 40));
+}
+
+// Ctrl+S while running: the file is the world of the key press, although the run went on
+// behind the dialog, whose buttons speak Japanese.
+TEST_F(PlayerTest, SaveWhileRunningTakesTheWorldOfTheKeyPress) {
+  auto form = StartedForm();
+  form->SetSpeed({Speed::Kind::Paced, 120});
+  Press(*form, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Generation() > 5; }, 2000));
+  QString cancelText;
+  std::int64_t behindTheDialog = 0;
+  std::int64_t pressedAt = 0;
+  Raster pressedMap;
+  QTimer::singleShot(0, form.get(), [&] {
+    QFileDialog* dialog = nullptr;
+    QTest::qWaitFor(
+        [&] { return (dialog = form->findChild<QFileDialog*>()) && dialog->isVisible(); }, 2000);
+    if (dialog == nullptr) return;
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+      cancelText = buttons->button(QDialogButtonBox::Cancel)->text();
+    QTest::qWaitFor([&] { return form->Generation() > pressedAt + 5; }, 2000);
+    behindTheDialog = form->Generation();
+    dialog->setDirectory(dir_.path());
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(QStringLiteral("running.png"));
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);  // as Return, without its checks
+  });
+  pressedAt = form->Generation();
+  pressedMap = form->Map();
+  Press(*form, Qt::Key_S, Qt::ControlModifier);  // returns once the dialog is closed
+  Press(*form, Qt::Key_Return);
+  ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+  EXPECT_GT(behindTheDialog, pressedAt) << "the run stood still behind the dialog";
+  const MapOrSave saved = LoadMapOrSave(Path("running.png").toStdString());
+  ASSERT_TRUE(saved.state);
+  EXPECT_EQ(saved.state->generation, pressedAt);
+  EXPECT_EQ(saved.map, pressedMap);
+  EXPECT_EQ(cancelText, QStringLiteral("キャンセル"));
 }
 
 }  // namespace
