@@ -5,17 +5,21 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "Legend.h"
 #include "PixelLook.h"
+#include "SaveFile.h"
+#include "StatusLine.h"
 #include "StoredLayout.h"
 #include "WindowGeometry.h"
 
@@ -108,6 +112,28 @@ class Program {
   QProcess process_;
   QString window_;
 };
+
+// Ctrl+S, a file name typed into the dialog, Return: the save is written at `path`. Gives the
+// time of the key press on `clock`, in milliseconds.
+qint64 SaveThroughDialog(const Program& program, const QString& path,
+                         const QElapsedTimer& clock = QElapsedTimer()) {
+  QFile::remove(path);
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "ctrl+s"});
+  const qint64 pressedAt = clock.isValid() ? clock.elapsed() : 0;
+  const QString dialog =
+      Xdotool({"search", "--sync", "--onlyvisible", "--name", "保存"}).split('\n').value(0);
+  EXPECT_FALSE(dialog.isEmpty());
+  if (dialog.isEmpty()) return pressedAt;
+  // Without a window manager the dialog is given the keyboard by hand.
+  Xdotool({"windowfocus", "--sync", dialog});
+  QThread::msleep(300);
+  Xdotool({"type", "--delay", "20", path});
+  Keep(Screen(), "window-save-dialog");
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(PollUntil([&] { return QFile::exists(path); })) << "no save written";
+  return pressedAt;
+}
 
 double SeaShare(const QImage& map) {
   qint64 sea = 0;
@@ -227,20 +253,22 @@ TEST(XWindowTest, SpaceStepsSavesAndRestartReplaysWhatTheSimulatorWrites) {
   Program program({"--seed", "4242"});
   ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
   const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-save.png"));
-  QFile::remove(saved);
   Xdotool({"windowfocus", "--sync", program.Window()});
-  for (int i = 1; i < 11; ++i) Xdotool({"key", "space"});
-  Xdotool({"key", "ctrl+s"});
-  const QString dialog =
-      Xdotool({"search", "--sync", "--onlyvisible", "--name", "保存"}).split('\n').value(0);
-  ASSERT_FALSE(dialog.isEmpty());
-  // Without a window manager the dialog is given the keyboard by hand.
-  Xdotool({"windowfocus", "--sync", dialog});
-  QThread::msleep(300);
-  Xdotool({"type", "--delay", "20", saved});
-  Keep(Screen(), "window-save-dialog");
-  Xdotool({"key", "Return"});
-  ASSERT_TRUE(PollUntil([&] { return QFile::exists(saved); })) << "no save written";
+  // The status line's figures change with each step.
+  const auto status = [&] {
+    return Screen().copy(kestrava::kStatusLineArea.translated(program.Position()));
+  };
+  QImage lastStatus = status();
+  for (int i = 1; i < 11; ++i) {
+    Xdotool({"key", "space"});
+    if (i <= 2) {
+      EXPECT_TRUE(PollUntil([&] { return status() != lastStatus; }, 3000))
+          << "the status line did not change with Space " << i;
+      lastStatus = status();
+    }
+  }
+  Keep(Screen(), "window-stepped");
+  SaveThroughDialog(program, saved);
   Keep(Screen(), "window-saved");
 
   QProcess sim;
@@ -290,6 +318,37 @@ TEST(XWindowTest, ExitEndsTheProgramWithStatusZero) {
   ASSERT_TRUE(program.Process().waitForFinished(10000));
   EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.Process().exitCode(), 0);
+}
+
+// Speeds from the saves' generation counts: a save holds the world of its Ctrl+S, so two saves
+// some seconds apart tell the rate, whatever the dialogs took.
+TEST(XWindowTest, PacedSpeedsHoldTheirRate) {
+  for (const int rate : {15, 60}) {
+    Program program({"--seed", "7", "--speed", QString::number(rate)});
+    ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+    Xdotool({"windowfocus", "--sync", program.Window()});
+    Xdotool({"key", "Return"});
+    QThread::msleep(500);
+    const QString first = QDir::current().absoluteFilePath(QStringLiteral("x-speed-a.png"));
+    const QString second = QDir::current().absoluteFilePath(QStringLiteral("x-speed-b.png"));
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 firstAt = SaveThroughDialog(program, first, clock);
+    QThread::msleep(2000);
+    const qint64 secondAt = SaveThroughDialog(program, second, clock);
+    Keep(Screen(), "window-paced");
+    ASSERT_TRUE(QFile::exists(first) && QFile::exists(second));
+    const std::int64_t a = kestrava::LoadMapOrSave(first.toStdString()).state->generation;
+    const std::int64_t b = kestrava::LoadMapOrSave(second.toStdString()).state->generation;
+    // Each key press is timed to a few milliseconds over some four seconds; a loaded machine
+    // may lag a little, and the pace never runs ahead.
+    const double measured = (b - a) / ((secondAt - firstAt) / 1000.0);
+    EXPECT_NEAR(measured, rate, rate * 0.1)
+        << b - a << " generations in " << secondAt - firstAt << " ms";
+    std::printf("--speed %d: %lld generations in %lld ms, %.2f a second\n", rate,
+                static_cast<long long>(b - a), static_cast<long long>(secondAt - firstAt),
+                measured);
+  }
 }
 
 }  // namespace
