@@ -1,7 +1,7 @@
-// The real window while it runs: generations per second with the 1 ms timer and at full speed,
-// next to the same sweep without a window (what kestrava-sim runs), measured in the same run so
-// that the machine's load is the same for all three; and the time from starting to build Form1
-// to the first paint of the map. Meant for a real X server:
+// The real window while it runs: generations per second at each paced speed, with the 1 ms
+// timer and at full speed, next to the same sweep without a window (what kestrava-sim runs),
+// measured in the same run so that the machine's load is the same for all; and the time from
+// starting to build Form1 to the first paint of the map. Meant for a real X server:
 //   bash tools/with-xvfb.sh build/release/bench/window/kestrava_window_bench
 #include <benchmark/benchmark.h>
 
@@ -98,6 +98,44 @@ BENCHMARK(BM_GenerationsWhileRunning)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(kHundreds);
+
+// A paced speed held for a minute, painting included: generations per second against the
+// rate asked for (the counter of_rate, 1 when exact).
+void BM_PacedSpeed(benchmark::State& state) {
+  constexpr int kSeconds = 60;
+  const int rate = static_cast<int>(state.range(0));
+  std::unique_ptr<TForm1> form = kestrava::CreateForm1();
+  form->SetSpeed({kestrava::Speed::Kind::Paced, rate});
+  form->show();
+  form->activateWindow();
+  QEventLoop loop;
+  std::int64_t ran = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const std::int64_t first = form->Generation();
+    QElapsedTimer clock;
+    clock.start();
+    form->Image2Click();
+    QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    form->Image3Click();
+    seconds += clock.nsecsElapsed() * 1e-9;
+    ran += form->Generation() - first;
+  }
+  state.SetItemsProcessed(ran);
+  state.counters["of_rate"] = ran / seconds / rate;
+  form->DoDestroy();
+}
+BENCHMARK(BM_PacedSpeed)
+    ->ArgName("per_second")
+    ->Arg(5)
+    ->Arg(15)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The window's built-in world swept as kestrava-sim sweeps it, through the same phases of a run
 // (from generation 0, for about as long), so its rate is the one full speed is held against.
