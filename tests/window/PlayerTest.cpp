@@ -573,12 +573,14 @@ TEST_F(PlayerTest, SaveWhileRunningTakesTheWorldOfTheKeyPress) {
   Raster pressedMap;
   QTimer::singleShot(0, form.get(), [&] {
     QFileDialog* dialog = nullptr;
-    QTest::qWaitFor(
-        [&] { return (dialog = form->findChild<QFileDialog*>()) && dialog->isVisible(); }, 2000);
-    if (dialog == nullptr) return;
+    const bool open = QTest::qWaitFor(
+        [&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); },
+        2000);
+    ASSERT_TRUE(open) << "no file dialog";
     if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
       cancelText = buttons->button(QDialogButtonBox::Cancel)->text();
-    QTest::qWaitFor([&] { return form->Generation() > pressedAt + 5; }, 2000);
+    const bool ranOn = QTest::qWaitFor([&] { return form->Generation() > pressedAt + 5; }, 2000);
+    EXPECT_TRUE(ranOn) << "the run stood still behind the dialog";
     behindTheDialog = form->Generation();
     dialog->setDirectory(dir_.path());
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
