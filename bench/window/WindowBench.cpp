@@ -99,8 +99,27 @@ BENCHMARK(BM_GenerationsWhileRunning)
     ->UseRealTime()
     ->Iterations(kHundreds);
 
-// A paced speed held for a minute, painting included: generations per second against the
-// rate asked for (the counter of_rate, 1 when exact).
+// The window's built-in world swept as kestrava-sim sweeps it, through the same phases of a run
+// (from generation 0, for about as long), so its rate is the one full speed is held against.
+void BM_GenerationsWithoutWindow(benchmark::State& state) {
+  kestrava::Raster map =
+      kestrava::DecodeMap(kestrava::AsBytes(kestrava::EmbeddedMapBytes()), "built-in map");
+  std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper();
+  kestrava::RandomSource random(4242);
+  const kestrava::Switches switches;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(sweeper->Sweep(map, random, switches));
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_GenerationsWithoutWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kHundreds);
+
+// Last, so that the runs above share one moment of the machine. A paced speed held for a
+// minute, painting included: generations per second against the rate asked for (the counter
+// of_rate, 1 when exact).
 void BM_PacedSpeed(benchmark::State& state) {
   constexpr int kSeconds = 60;
   const int rate = static_cast<int>(state.range(0));
@@ -136,24 +155,6 @@ BENCHMARK(BM_PacedSpeed)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-
-// The window's built-in world swept as kestrava-sim sweeps it, through the same phases of a run
-// (from generation 0, for about as long), so its rate is the one full speed is held against.
-void BM_GenerationsWithoutWindow(benchmark::State& state) {
-  kestrava::Raster map =
-      kestrava::DecodeMap(kestrava::AsBytes(kestrava::EmbeddedMapBytes()), "built-in map");
-  std::unique_ptr<kestrava::Sweeper> sweeper = kestrava::MakeSweeper();
-  kestrava::RandomSource random(4242);
-  const kestrava::Switches switches;
-  for (auto _ : state) {
-    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(sweeper->Sweep(map, random, switches));
-  }
-  state.SetItemsProcessed(state.iterations() * 100);
-}
-BENCHMARK(BM_GenerationsWithoutWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(kHundreds);
 
 }  // namespace
 
