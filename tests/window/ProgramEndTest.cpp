@@ -51,6 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     "the platform plugin \"nosuch\" cannot start"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A speed the window does not have is a usage fault of the one parser: its line first, the
+// usage after it, status 2, before any display is looked for.
+TEST(BadSpeed, RefusedWithStatusTwo) {
+  for (const char* speed : {"7", "fast", "-1"}) {
+    QProcess program;
+    program.start(QStringLiteral(KESTRAVA_EXE),
+                  {QStringLiteral("--speed"), QString::fromLatin1(speed)});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 2) << err;
+    EXPECT_EQ(
+        err.substr(0, err.find('\n')),
+        std::string("kestrava: --speed must be one of 5, 15, 30, 60, 120, timer, full, not \"") +
+            speed + "\"");
+    EXPECT_NE(err.find("\nusage: kestrava "), std::string::npos) << err;
+  }
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, ClosesTheWindowCleanly) {
