@@ -52,9 +52,10 @@ constexpr int kRepaintPauseMilliseconds = 16;
 // At full speed a batch of generations takes most of a screen refresh (about 16 ms) and leaves
 // the rest to painting.
 constexpr int kFullSpeedBatchMilliseconds = 14;
-// A paced run that falls further behind than this (a stalled machine, a window being dragged)
+// A paced run catches up on the generations a short stall held back (a file dialog opening);
+// one that falls further behind than this (a stalled machine, a sweep slower than the pace)
 // goes on from now rather than rushing through the backlog.
-constexpr std::int64_t kMostBehindNanoseconds = 250'000'000;
+constexpr std::int64_t kMostBehindNanoseconds = 1'000'000'000;
 
 QString Name(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
