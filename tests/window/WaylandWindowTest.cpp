@@ -19,6 +19,7 @@
 
 #include "Legend.h"
 #include "PixelLook.h"
+#include "StatusLine.h"
 #include "StoredLayout.h"
 #include "WindowGeometry.h"
 
@@ -201,6 +202,13 @@ TEST_P(WaylandLook, ControlsShowTheirStoredColours) {
   EXPECT_EQ(DominantColour(shot, onScreen(kestrava::window_test::kFavourBox)).name(),
             kParchment.name())
       << "the favouritism box";
+  // The status line's dark letters stand on the lower roller, which is light there.
+  const QRect status = onScreen(kestrava::kStatusLineArea);
+  int letters = 0;
+  for (int y = status.top(); y <= status.bottom(); ++y) {
+    for (int x = status.left(); x <= status.right(); ++x) letters += qGray(shot.pixel(x, y)) < 110;
+  }
+  EXPECT_GT(letters, 40 * scale * scale) << "no status line on the roller";
   program.kill();
   program.waitForFinished(5000);
 }
