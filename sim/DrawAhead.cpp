@@ -29,7 +29,8 @@ constexpr Affine StepsOf(int steps) {
 }
 
 constexpr Affine kLaneStride = StepsOf(kLanes);
-constexpr Affine kPairStride = StepsOf(2 * kLanes);
+// Only the AVX-512 fill takes two strides at once; other targets build without it.
+[[maybe_unused]] constexpr Affine kPairStride = StepsOf(2 * kLanes);
 
 // Where a word's arrays lie, and the word its fill starts at.
 struct Words {

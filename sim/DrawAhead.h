@@ -200,7 +200,8 @@ class DrawAhead {
   std::uint16_t contests_[kCapacity];
   std::uint64_t centres_[kWords + 1] = {};          // the last word stays 0: read past the end
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
-  Vectors vectors_;
+  // Read only where the vector forms are built (x86); elsewhere the baseline always runs.
+  [[maybe_unused]] Vectors vectors_;
 };
 
 constexpr bool FortiethDivides() {
