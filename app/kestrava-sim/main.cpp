@@ -21,6 +21,8 @@
 #include "PlotTitle.h"
 #include "Plotter.h"
 #include "Progress.h"
+#include "Replay.h"
+#include "RunHistory.h"
 #include "SaveFile.h"
 #include "SnapshotWriter.h"
 #include "Summary.h"
@@ -32,7 +34,7 @@
 namespace kestrava::simcli {
 namespace {
 
-constexpr const char* kBuiltInMap = "the built-in world map";
+constexpr const char* kBuiltInMap = kBuiltInMapName;
 
 MapOrSave LoadMap(const Options& options) {
   if (options.mapFile) {
@@ -42,13 +44,7 @@ MapOrSave LoadMap(const Options& options) {
       throw IoError(std::string(e.what()) + " (--plain opens its picture alone as a plain map)");
     }
   }
-  try {
-    return {DecodeMap(BuiltInMapBytes(), kBuiltInMap), std::nullopt};
-  } catch (const IoError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw IoError(std::string(kBuiltInMap) + ": " + e.what());
-  }
+  return {DecodeBuiltInMap(), std::nullopt, std::nullopt, {}};
 }
 
 std::string MapName(const Options& options) {
@@ -84,14 +80,53 @@ std::string ResumeCommand(const Options& options, const Switches& switches,
   return command;
 }
 
-int Run(const Options& options) {
+// A replay runs as a run from its history's start for as many generations as the save's game;
+// the save counts as the map read, so that no output overwrites it.
+Options ReplayOptions(const Options& given, const Replay& replay) {
+  Options options = given;
+  options.mapFile = replay.Path();
+  options.generations = replay.Generations();
+  return options;
+}
+
+// A save with its history; one too long to keep is left out, saying so.
+std::vector<std::uint8_t> SaveWithHistory(const World& world, const SavedHistory& history,
+                                          const std::string& name) {
+  try {
+    return EncodeSave(world.Map(), world.State(), &history);
+  } catch (const HistoryChunkError& e) {
+    std::cerr << "kestrava-sim: " << name << ": " << e.what()
+              << "; the save is written without it\n";
+    return EncodeSave(world.Map(), world.State());
+  }
+}
+
+int ReplayVerdict(const Replay::Verdict& verdict, const Options& options) {
+  if (!verdict.matches) {
+    std::cerr << "kestrava-sim: " << verdict.text << "\n";
+    return 1;
+  }
+  if (!options.quiet)
+    (WritesToStandardOutput(options) ? std::cerr : std::cout) << verdict.text << "\n";
+  return 0;
+}
+
+int Run(const Options& given) {
+  std::optional<Replay> replay;
+  if (given.replayFile) replay.emplace(*given.replayFile, DecodeBuiltInMap());
+  const Options options = replay ? ReplayOptions(given, *replay) : given;
   if (!options.tallyFiles.empty()) {
     std::optional<std::string> fingerprint;
     if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options).map);
     return RunTallyCommand(options, fingerprint);
   }
   CheckOutputNames(options);
-  MapOrSave loaded = LoadMap(options);
+  MapOrSave loaded = replay ? MapOrSave{replay->StartMap(), replay->StartState(), std::nullopt, {}}
+                            : LoadMap(options);
+  if (!loaded.historyFault.empty() && !options.quiet)
+    std::cerr << "kestrava-sim: " << loaded.historyFault
+              << "; its picture and state open without it, and a save of this run tells its "
+                 "story from there on\n";
   // Every world of a tournament starts from the picture; its seeds and switches come from the
   // options.
   if (options.seeds)
@@ -107,6 +142,8 @@ int Run(const Options& options) {
   if (options.censusFile) OpenOutput(census, *options.censusFile)->Write(CensusCsvHeader());
   std::optional<AtomicFile> out;
   if (options.outFile) OpenOutput(out, *options.outFile);
+  std::optional<RunHistory> history;
+  if (out) history.emplace(loaded, begin, DecodeBuiltInMap());
   std::optional<AtomicFile> plot;
   std::optional<CensusSeries> series;
   if (options.plotFile) {
@@ -126,10 +163,13 @@ int Run(const Options& options) {
   // free, for a good deal more processor time in all: asked for, not the default.
   World world(std::move(loaded.map), begin, options.sweep,
               options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
+  if (replay) replay->After(world);
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
     world.Step();
+    if (replay) replay->After(world);
+    if (history) history->After(world);
     result.census = world.LatestCensus();
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
@@ -143,13 +183,15 @@ int Run(const Options& options) {
   result.finalSeed = world.Generator().Seed();
   const int stoppedBy = InterruptSignal();
   result.interrupted = stoppedBy != 0;
-  if (result.interrupted) result.resume = ResumeCommand(options, switches, result);
+  if (result.interrupted)
+    result.resume = replay ? "run the replay again: it goes from the game's start"
+                           : ResumeCommand(options, switches, result);
 
   if (out) {
     // A PNG is a save: it carries the state to go on from.
     const bool toStandardOutput = *options.outFile == kStandardOutputName;
     if (toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png)
-      out->Write(EncodeSave(world.Map(), world.State()));
+      out->Write(SaveWithHistory(world, history->History(), *options.outFile));
     else
       WriteBmpTo(world.Map(), [&](std::span<const std::uint8_t> piece) { out->Write(piece); });
     out->Commit();
@@ -167,7 +209,8 @@ int Run(const Options& options) {
   } else if (result.interrupted) {
     std::cerr << "kestrava-sim: " << InterruptionText(result);
   }
-  return result.interrupted ? InterruptedExitStatus(stoppedBy) : 0;
+  if (result.interrupted) return InterruptedExitStatus(stoppedBy);
+  return replay ? ReplayVerdict(replay->Judge(world), options) : 0;
 }
 
 }  // namespace
