@@ -25,7 +25,7 @@ enum : std::uint8_t { kSwitchesChange = 0, kPixelsChange = 1 };
 constexpr int kFavourBit = kFactionCount;
 
 [[noreturn]] void Damaged(const std::string& fault) {
-  throw HistoryChunkError("damaged history: " + fault, false);
+  throw HistoryChunkError("history is damaged: " + fault, false);
 }
 
 class Writer {
@@ -177,8 +177,10 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> compressed) {
 
 // Generations since `previous`, which must not pass `end`.
 std::int64_t NextGeneration(Reader& in, std::int64_t previous, std::int64_t end, const char* what) {
-  return previous +
-         static_cast<std::int64_t>(in.Count(static_cast<std::uint64_t>(end - previous), what));
+  const std::uint64_t since = in.Count(std::numeric_limits<std::uint64_t>::max(), what);
+  if (since > static_cast<std::uint64_t>(end - previous))
+    Damaged(std::string(what) + " lies past the save's, " + std::to_string(end));
+  return previous + static_cast<std::int64_t>(since);
 }
 
 RecordedChange ReadChange(Reader& in, std::int64_t generation, int width, int height) {
@@ -307,7 +309,7 @@ SavedHistory DecodeHistoryChunk(std::span<const std::uint8_t> data, int width, i
   const std::uint64_t version = in.Count(std::numeric_limits<std::uint32_t>::max(), "the format");
   if (version > kHistoryFormatVersion)
     throw HistoryChunkError("history of format " + std::to_string(version) +
-                                ", newer than this program reads (" +
+                                " is newer than this program reads (" +
                                 std::to_string(kHistoryFormatVersion) + ")",
                             true);
   if (version < 1) Damaged("format 0 does not exist");

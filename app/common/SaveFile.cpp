@@ -13,7 +13,7 @@ void ReadHistory(std::span<const std::uint8_t> bytes, const std::string& source,
   for (const PngChunk& chunk : ReadPngChunks(bytes, source)) {
     if (chunk.type != kHistoryChunkType) continue;
     if (found) {
-      save.historyFault = source + ": the save holds two histories";
+      save.historyFault = source + ": the save's history is given twice";
       return;
     }
     found = chunk;

@@ -137,8 +137,7 @@ OptionTable OptionRows(Options& options) {
        FileInto(options.plotFile)},
       {"--frames", "DIR", "the raster as DIR/frame-0000000011.png, ... during the run",
        FileInto(options.snapshotDir)},
-      {"--replay", "SAVE.png",
-       "play a save's game again from its start; exit 1 if it ends elsewhere",
+      {"--replay", "SAVE", "play a save's game again from its start, check it ends there",
        FileInto(options.replayFile)},
       {"--gif", "FILE.gif", "an animated GIF of the run, a frame every K generations",
        FileInto(options.gifFile)},
@@ -149,7 +148,7 @@ OptionTable OptionRows(Options& options) {
          options.gifScale = value[0] - '0';
          options.gifScaleGiven = true;
        }},
-      {"--every", "K", "with --frames or --gif: a frame every K generations, default 11",
+      {"--every", "K", "with --frames, --gif: a frame every K generations, default 11",
        [&options](const std::string& value) {
          options.everyGiven = true;
          options.every = ParseWholeNumber(value, kMaxGenerations, "--every");
