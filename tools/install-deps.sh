@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libpng-dev zlib1g-dev  # the simulator reads and writes PNG without Qt
+  libgif-dev  # kestrava-sim --gif writes animations, and its tests decode them
   xvfb xauth x11-utils x11-apps xdotool
   weston qt6-wayland  # the window on a Wayland compositor (tests/window)
   libxcb-shape0-dev

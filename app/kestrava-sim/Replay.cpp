@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Files.h"
+#include "Legend.h"
 #include "Options.h"
 #include "SaveFile.h"
 
@@ -77,10 +78,14 @@ Replay::Replay(const std::string& path, const Raster& builtInMap) : path_(path) 
                   std::to_string(kMaxGenerations) + ")");
 }
 
-std::vector<Rgb> Replay::PaintedColours() const {
+std::vector<Rgb> Replay::ColoursBeyondTheStart() const {
   std::vector<Rgb> colours;
-  for (const RecordedChange& change : history_.changes)
+  bool favour = StartState().switches.favour;
+  for (const RecordedChange& change : history_.changes) {
+    favour |= change.kind == WorldChange::Kind::Switches && change.switches.favour;
     for (const PixelWrite& p : change.pixels) colours.push_back(p.colour);
+  }
+  if (favour) colours.push_back(kCapital.colour);
   return colours;
 }
 

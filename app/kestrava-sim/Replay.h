@@ -30,8 +30,9 @@ class Replay {
   const RunState& StartState() const { return history_.startState; }
   // From the history's start to the save's generation.
   std::int64_t Generations() const { return endState_.generation - StartState().generation; }
-  // Every colour the changes paint: a GIF's palette must hold them.
-  std::vector<Rgb> PaintedColours() const;
+  // The colours the game may paint beyond its starting raster's, for a GIF's palette: its
+  // strokes', and the capital's where the favour is ever on.
+  std::vector<Rgb> ColoursBeyondTheStart() const;
 
   // Before the first generation and after each: checks the mark of the world's generation and
   // applies the changes made at it.

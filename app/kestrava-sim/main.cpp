@@ -14,6 +14,7 @@
 #include "BuiltInMap.h"
 #include "CensusSeries.h"
 #include "Files.h"
+#include "GifWriter.h"
 #include "Interrupt.h"
 #include "MapFile.h"
 #include "Options.h"
@@ -101,6 +102,13 @@ std::vector<std::uint8_t> SaveWithHistory(const World& world, const SavedHistory
   }
 }
 
+// The colours a run may paint beyond its starting raster's.
+std::vector<Rgb> ColoursBeyondTheStart(const std::optional<Replay>& replay, const RunState& begin) {
+  if (replay) return replay->ColoursBeyondTheStart();
+  if (begin.switches.favour) return {kCapital.colour};
+  return {};
+}
+
 int ReplayVerdict(const Replay::Verdict& verdict, const Options& options) {
   if (!verdict.matches) {
     std::cerr << "kestrava-sim: " << verdict.text << "\n";
@@ -136,6 +144,11 @@ int Run(const Options& given) {
   // The chart needs Qt's GUI side; a run without one never loads it.
   std::optional<Plotter> plotter;
   if (options.plotFile) plotter.emplace();
+  // A map with too many colours for a GIF is refused before anything runs.
+  std::optional<GifWriter> gif;
+  if (options.gifFile)
+    gif.emplace(*options.gifFile, loaded.map, begin.generation,
+                ColoursBeyondTheStart(replay, begin), options.every, options.gifScale);
 
   // Outputs are opened before the run, so a bad path fails at once and not after a long run.
   std::optional<AtomicFile> census;
@@ -170,6 +183,7 @@ int Run(const Options& given) {
     world.Step();
     if (replay) replay->After(world);
     if (history) history->After(world);
+    if (gif) gif->After(world.Generation(), world.Map());
     result.census = world.LatestCensus();
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
@@ -178,6 +192,7 @@ int Run(const Options& given) {
     progress.Update(g);
   }
   if (snapshots) snapshots->Finish();
+  if (gif) gif->Finish(world.Generation(), world.Map());
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
   result.finalSeed = world.Generator().Seed();
