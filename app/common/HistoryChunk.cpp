@@ -16,8 +16,11 @@ namespace {
 //              bytes of PackRaster
 //   state      generator, generation, census phase, switches
 //   changes    a count; each: generations since the one before (the first: since the start),
-//              0 and switches, or 1, a count of pixels and each pixel's x, y and red, green
-//              and blue bytes
+//              0 and switches, or 1, a count of pixels and each pixel as its step from the one
+//              before (the first: from (0, 0)): x's step zigzag-coded, times two, plus one when
+//              the colour differs from the pixel before's; y's step zigzag-coded; then, if it
+//              differs (always for the first), its red, green and blue bytes. A brushed stroke
+//              takes steps of one pixel in one colour, about two bytes a pixel before zlib.
 //   marks      a count; each: generations since the one before, generator, raster CRC
 // Switches are one count: bit k - 1 for faction k's double move, bit 20 for the favour.
 enum : std::uint8_t { kBuiltInStart = 0, kRasterStart = 1 };
@@ -82,6 +85,26 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+std::uint64_t Zigzag(std::int64_t step) {
+  return step < 0 ? (static_cast<std::uint64_t>(-step) << 1) - 1
+                  : static_cast<std::uint64_t>(step) << 1;
+}
+
+std::int64_t Unzigzag(std::uint64_t coded) {
+  return (coded & 1) ? -static_cast<std::int64_t>((coded + 1) >> 1)
+                     : static_cast<std::int64_t>(coded >> 1);
+}
+
+// A coordinate a step from `from`, which must stay on the map's `side` pixels.
+int Stepped(int from, std::uint64_t coded, int side, const char* what) {
+  // Steps of more than the side are out whichever way they go; the bound keeps the sum small.
+  const std::int64_t to = from + Unzigzag(std::min<std::uint64_t>(coded, 4 * std::uint64_t(side)));
+  if (to < 0 || to >= side)
+    Damaged(std::string(what) + " " + std::to_string(to) + " is outside the map's 0 to " +
+            std::to_string(side - 1));
+  return static_cast<int>(to);
+}
+
 std::uint64_t SwitchBits(const Switches& switches) {
   std::uint64_t bits = switches.favour ? std::uint64_t{1} << kFavourBit : 0;
   for (int k = 0; k < kFactionCount; ++k)
@@ -127,10 +150,15 @@ std::vector<std::uint8_t> Payload(const SavedHistory& history) {
     } else {
       out.Byte(kPixelsChange);
       out.Count(change.pixels.size());
-      for (const PixelWrite& p : change.pixels) {
-        out.Count(static_cast<std::uint64_t>(p.x));
-        out.Count(static_cast<std::uint64_t>(p.y));
-        out.Bytes(std::initializer_list<std::uint8_t>{p.colour.r, p.colour.g, p.colour.b});
+      PixelWrite before;
+      for (std::size_t i = 0; i < change.pixels.size(); ++i) {
+        const PixelWrite& p = change.pixels[i];
+        const bool newColour = i == 0 || p.colour != before.colour;
+        out.Count(Zigzag(p.x - before.x) * 2 + (newColour ? 1 : 0));
+        out.Count(Zigzag(p.y - before.y));
+        if (newColour)
+          out.Bytes(std::initializer_list<std::uint8_t>{p.colour.r, p.colour.g, p.colour.b});
+        before = p;
       }
     }
   }
@@ -194,16 +222,21 @@ RecordedChange ReadChange(Reader& in, std::int64_t generation, int width, int he
   }
   if (kind != kPixelsChange) Damaged("a change of unknown kind " + std::to_string(kind));
   change.kind = WorldChange::Kind::Pixels;
-  // Each pixel takes five bytes at least, so the count is bounded by what is left.
-  const std::uint64_t count = in.Count(in.Left() / 5, "a stroke's pixel count");
+  // Each pixel takes two bytes at least, so the count is bounded by what is left.
+  const std::uint64_t count = in.Count(in.Left() / 2, "a stroke's pixel count");
   change.pixels.reserve(count);
+  PixelWrite p;
   for (std::uint64_t i = 0; i < count; ++i) {
-    PixelWrite p;
-    p.x = static_cast<int>(in.Count(static_cast<std::uint64_t>(width - 1), "a pixel's x"));
-    p.y = static_cast<int>(in.Count(static_cast<std::uint64_t>(height - 1), "a pixel's y"));
-    p.colour.r = in.Byte("a pixel's colour");
-    p.colour.g = in.Byte("a pixel's colour");
-    p.colour.b = in.Byte("a pixel's colour");
+    const std::uint64_t xStep = in.Count(std::numeric_limits<std::uint64_t>::max(), "a pixel's x");
+    p.x = Stepped(p.x, xStep >> 1, width, "a pixel's x");
+    p.y = Stepped(p.y, in.Count(std::numeric_limits<std::uint64_t>::max(), "a pixel's y"), height,
+                  "a pixel's y");
+    if (i == 0 && (xStep & 1) == 0) Damaged("a stroke's first pixel has no colour");
+    if (xStep & 1) {
+      p.colour.r = in.Byte("a pixel's colour");
+      p.colour.g = in.Byte("a pixel's colour");
+      p.colour.b = in.Byte("a pixel's colour");
+    }
     change.pixels.push_back(p);
   }
   return change;

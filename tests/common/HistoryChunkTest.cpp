@@ -200,6 +200,12 @@ std::vector<BadHistory> AllBadHistories() {
       {"StrokePastTheBytes", SaveWithChunk(Chunk(1, Payload({1, 0, 1, 1 << 20}))), "pixel count"});
   cases.push_back(
       {"SwitchesOutOfRange", SaveWithChunk(Chunk(1, Payload({1, 0, 0, 1 << 21}))), "switches"});
+  cases.push_back({"StrokeWithoutColour", SaveWithChunk(Chunk(1, Payload({1, 0, 1, 1, 0, 0}))),
+                   "first pixel has no colour"});
+  // One step left of (0, 0).
+  cases.push_back({"PixelLeftOfTheMap",
+                   SaveWithChunk(Chunk(1, Payload({1, 0, 1, 1, 3, 0, 9, 9, 9}))),
+                   "a pixel's x -1 is outside"});
   cases.push_back({"TwoMarksAtOneGeneration",
                    SaveWithChunk(Chunk(1, Payload({0, 2, 10, 1, 1, 0, 1, 1}))), "two marks"});
 
@@ -215,7 +221,8 @@ std::vector<BadHistory> AllBadHistories() {
   cases.push_back({"StartPastTheSave", withHistory(startLate), "starting generation"});
   SavedHistory outside = LongGame();
   outside.changes[0].pixels[0].x = 7;
-  cases.push_back({"PixelOutside", withHistory(outside), "a pixel's x 7 is over 6"});
+  cases.push_back(
+      {"PixelOutside", withHistory(outside), "a pixel's x 7 is outside the map's 0 to 6"});
   SavedHistory otherSize = LongGame();
   otherSize.startMap = Raster(5, 7, kSea);
   cases.push_back({"RasterOfAnotherSize", withHistory(otherSize), "not the size"});
