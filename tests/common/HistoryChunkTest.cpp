@@ -10,17 +10,10 @@
 #include "Legend.h"
 #include "PngChunks.h"
 #include "SaveFile.h"
+#include "SmallMap.h"
 
 namespace kestrava {
 namespace {
-
-Raster SmallMap() {
-  Raster map(7, 5, kSea);
-  map.SetPixel(1, 1, kOpenLand);
-  map.SetPixel(3, 2, kFactions[13].colour);
-  map.SetPixel(5, 3, kWanderer);
-  return map;
-}
 
 RunState EndState() {
   RunState state;
