@@ -77,8 +77,12 @@ GifWriter::GifWriter(const std::string& path, const Raster& start, std::int64_t 
                   " colours, more than the " + std::to_string(kPaletteSize) +
                   " a GIF's palette holds; nothing was run");
 
+  // With room in the palette, one more entry stands for "as the frame before", so that what
+  // stayed inside a frame's rectangle costs next to nothing.
+  if (colours.size() < kPaletteSize) unchanged_ = static_cast<int>(colours.size());
+  const std::size_t entries = colours.size() + (unchanged_ >= 0 ? 1 : 0);
   int bits = 1;
-  while ((std::size_t{1} << bits) < colours.size()) ++bits;
+  while ((std::size_t{1} << bits) < entries) ++bits;
   ColorMapObject* palette = GifMakeMapObject(1 << bits, nullptr);
   if (!palette) throw std::bad_alloc();
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -103,7 +107,7 @@ GifWriter::GifWriter(const std::string& path, const Raster& start, std::int64_t 
   Check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"), "the loop");
   Check(EGifPutExtensionBlock(gif_, 3, kLoop), "the loop");
   Check(EGifPutExtensionTrailer(gif_), "the loop");
-  Frame(start, 0, 0, start.Width(), start.Height());
+  Frame(start, 0, 0, start.Width(), start.Height(), false);
 }
 
 GifWriter::~GifWriter() {
@@ -136,13 +140,15 @@ void GifWriter::Frame(const Raster& map) {
   Rectangle r = Changed(shown_, map);
   // A frame with nothing new still takes its turn on the screen: one pixel, as it was.
   if (r.width == 0) r = {0, 0, 1, 1};
-  Frame(map, r.x, r.y, r.width, r.height);
+  Frame(map, r.x, r.y, r.width, r.height, unchanged_ >= 0);
 }
 
-void GifWriter::Frame(const Raster& map, int left, int top, int width, int height) {
+void GifWriter::Frame(const Raster& map, int left, int top, int width, int height,
+                      bool overTheLast) {
   const Rectangle r{left, top, width, height};
 
-  const GraphicsControlBlock control{DISPOSE_DO_NOT, false, kFrameDelay, NO_TRANSPARENT_COLOR};
+  const GraphicsControlBlock control{DISPOSE_DO_NOT, false, kFrameDelay,
+                                     overTheLast ? unchanged_ : NO_TRANSPARENT_COLOR};
   GifByteType extension[4];
   const auto extensionBytes = EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionBytes), extension),
@@ -153,9 +159,14 @@ void GifWriter::Frame(const Raster& map, int left, int top, int width, int heigh
   line_.resize(static_cast<std::size_t>(r.width * scale_));
   for (int y = r.y; y < r.y + r.height; ++y) {
     const std::uint8_t* p = map.Row(y) + 3 * r.x;
+    const std::uint8_t* before = shown_.Row(y) + 3 * r.x;
     std::uint32_t lastColour = ~0u;
     std::uint8_t index = 0;
-    for (int x = 0; x < r.width; ++x, p += 3) {
+    for (int x = 0; x < r.width; ++x, p += 3, before += 3) {
+      if (overTheLast && std::memcmp(p, before, 3) == 0) {
+        std::fill_n(line_.begin() + x * scale_, scale_, static_cast<std::uint8_t>(unchanged_));
+        continue;
+      }
       const std::uint32_t colour = Packed(Rgb{p[2], p[1], p[0]});
       if (colour != lastColour) {
         const auto found = indexOf_.find(colour);

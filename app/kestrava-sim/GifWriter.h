@@ -18,7 +18,8 @@ namespace kestrava::simcli {
 // end, looping. Colours are exact: the palette holds every colour the game can show, fixed
 // before the first generation, so a map that needs more than a GIF's 256 is refused before it
 // runs. Each frame after the first stores only the rectangle that changed since the one
-// before, and a scale of 2 or 3 repeats every pixel into a square, so edges stay sharp.
+// before, its unchanged pixels transparent where the palette has room, and a scale of 2 or 3
+// repeats every pixel into a square, so edges stay sharp.
 class GifWriter {
  public:
   // `start` is the first frame, the world at generation `startGeneration`; `alsoPainted` the
@@ -40,9 +41,10 @@ class GifWriter {
   static constexpr int kFrameDelay = 4;
 
  private:
-  // The rectangle of `map` that changed since the last frame, or the given one.
+  // The rectangle of `map` that changed since the last frame, or the given one; `overTheLast`
+  // leaves the pixels that did not change to the frame before.
   void Frame(const Raster& map);
-  void Frame(const Raster& map, int left, int top, int width, int height);
+  void Frame(const Raster& map, int left, int top, int width, int height, bool overTheLast);
   void Check(int status, const char* what);
   void Flush();
 
@@ -50,8 +52,9 @@ class GifWriter {
   std::int64_t every_;
   int scale_;
   std::unordered_map<std::uint32_t, std::uint8_t> indexOf_;  // by packed colour
-  Raster shown_;                                             // what the frames so far add up to
-  std::int64_t shownGeneration_;                             // the generation of the last frame
+  int unchanged_ = -1;            // the palette's index for "as the frame before"; -1 when full
+  Raster shown_;                  // what the frames so far add up to
+  std::int64_t shownGeneration_;  // the generation of the last frame
   std::vector<std::uint8_t> pending_;  // bytes the encoder gave, not yet written
   std::vector<std::uint8_t> line_;     // one row of palette indices, scaled
   GifFileType* gif_ = nullptr;

@@ -33,9 +33,14 @@ DecodedGif DecodeGif(const std::string& path) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& d = image.ImageDesc;
     const ColorMapObject* colours = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &control);
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {
-        const GifColorType c = colours->Colors[image.RasterBits[y * d.Width + x]];
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        const GifColorType c = colours->Colors[index];
         canvas.SetPixel(d.Left + x, d.Top + y, Rgb{c.Red, c.Green, c.Blue});
       }
     }
@@ -206,7 +211,8 @@ TEST_F(SimCliTest, GifRefusesMoreColoursThanItsPaletteBeforeTheRun) {
   };
   for (const auto& c : cases) {
     WriteMap(Path("map.bmp"), c.map);
-    std::vector<std::string> args{"--map", Path("map.bmp"), "--gif", Path("a.gif"), "--seed", "1",
+    std::vector<std::string> args{"--map", Path("map.bmp"), "--gif", Path("a.gif"), "--out",
+                                  Path("end.bmp"), "--seed", "1",
                                   // A refusal after the run would take hours.
                                   "--generations", c.colours ? "2000000000" : "20"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -214,7 +220,7 @@ TEST_F(SimCliTest, GifRefusesMoreColoursThanItsPaletteBeforeTheRun) {
     const SimRun r = RunSim(args);
     if (c.colours == 0) {
       EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
-      EXPECT_EQ(DecodeGif(Path("a.gif")).frames.back().Width(), c.map.Width()) << c.name;
+      EXPECT_EQ(DecodeGif(Path("a.gif")).frames.back(), ReadMap(Path("end.bmp"))) << c.name;
       continue;
     }
     EXPECT_EQ(r.exitCode, 1) << c.name;
