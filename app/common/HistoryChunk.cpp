@@ -328,8 +328,9 @@ std::vector<std::uint8_t> EncodeHistoryChunk(const SavedHistory& history) {
   const std::size_t at = chunk.size();
   uLongf compressedBytes = compressBound(static_cast<uLong>(payload.size()));
   chunk.resize(at + compressedBytes);
+  // zlib's default level: 9 took five times as long for 4 % fewer bytes.
   if (compress2(chunk.data() + at, &compressedBytes, payload.data(),
-                static_cast<uLong>(payload.size()), 9) != Z_OK)
+                static_cast<uLong>(payload.size()), 6) != Z_OK)
     throw std::bad_alloc();
   chunk.resize(at + compressedBytes);
   return std::move(chunk);
