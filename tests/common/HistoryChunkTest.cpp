@@ -242,7 +242,7 @@ TEST_P(BadHistories, AreRefusedWhileThePictureAndStateOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadHistories, ::testing::ValuesIn(AllBadHistories()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(HistoryChunk, NewerIsToldFromDamaged) {
   try {

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GifCase{"EveryEleventh", 100, 11, 1, {}},
                       GifCase{"ScaledThreeWithTheFavour", 60, 7, 3, {"--favour", "--double", "1"}},
                       GifCase{"ScaledTwoEndingOnAMultiple", 40, 10, 2, {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // Nothing can move on the boxed map: every frame after the first is a single pixel.
 TEST_F(SimCliTest, GifFramesStoreOnlyWhatChanged) {
