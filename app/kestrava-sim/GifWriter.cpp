@@ -157,14 +157,15 @@ void GifWriter::Frame(const Raster& map, int left, int top, int width, int heigh
                          false, nullptr),
         "a frame");
   line_.resize(static_cast<std::size_t>(r.width * scale_));
+  std::uint8_t* const indices = line_.data();
   for (int y = r.y; y < r.y + r.height; ++y) {
     const std::uint8_t* p = map.Row(y) + 3 * r.x;
     const std::uint8_t* before = shown_.Row(y) + 3 * r.x;
     std::uint32_t lastColour = ~0u;
     std::uint8_t index = 0;
     for (int x = 0; x < r.width; ++x, p += 3, before += 3) {
-      if (overTheLast && std::memcmp(p, before, 3) == 0) {
-        std::fill_n(line_.begin() + x * scale_, scale_, static_cast<std::uint8_t>(unchanged_));
+      if (overTheLast && p[0] == before[0] && p[1] == before[1] && p[2] == before[2]) {
+        indices[x] = static_cast<std::uint8_t>(unchanged_);
         continue;
       }
       const std::uint32_t colour = Packed(Rgb{p[2], p[1], p[0]});
@@ -175,8 +176,11 @@ void GifWriter::Frame(const Raster& map, int left, int top, int width, int heigh
         index = found->second;
         lastColour = colour;
       }
-      std::fill_n(line_.begin() + x * scale_, scale_, index);
+      indices[x] = index;
     }
+    // Scaled, each index repeated, from the right so that none is overwritten before it is read.
+    for (int x = r.width - 1; x >= 0 && scale_ > 1; --x)
+      std::fill_n(indices + x * scale_, scale_, indices[x]);
     for (int repeat = 0; repeat < scale_; ++repeat)
       Check(EGifPutLine(gif_, line_.data(), static_cast<int>(line_.size())), "a frame");
   }
