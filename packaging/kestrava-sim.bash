@@ -15,8 +15,16 @@ _kestrava_sim() {
       _filedir '@(csv|CSV)'
       return
       ;;
-    --plot)
+    --plot | --replay)
       _filedir '@(png|PNG)'
+      return
+      ;;
+    --gif)
+      _filedir '@(gif|GIF)'
+      return
+      ;;
+    --gif-scale)
+      mapfile -t COMPREPLY < <(compgen -W '1 2 3' -- "$cur")
       return
       ;;
     --frames)
@@ -40,7 +48,7 @@ _kestrava_sim() {
 
   if [[ $cur == -* ]]; then
     local options='--map --seed --generations --double --favour --plain --sweep --threads --out --census --plot
-      --frames --every --quiet --seeds --jobs --summary --tally --help'
+      --frames --replay --gif --gif-scale --every --quiet --seeds --jobs --summary --tally --help'
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   fi
 } &&

@@ -43,6 +43,17 @@ class Reader {
 
 std::uint32_t PackedAt(const std::uint8_t* p) { return Packed(Rgb{p[2], p[1], p[0]}); }
 
+// Far beyond any map a front end opens, and small enough that the product cannot overflow.
+constexpr std::uint64_t kSideLimit = 1u << 16;
+
+std::pair<std::uint64_t, std::uint64_t> ReadSides(Reader& in) {
+  const std::uint64_t width = in.Count();
+  const std::uint64_t height = in.Count();
+  if (width > kSideLimit || height > kSideLimit)
+    throw std::runtime_error("packed raster: a side is over 65536 pixels");
+  return {width, height};
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> PackRaster(const Raster& map) {
@@ -79,12 +90,7 @@ std::vector<std::uint8_t> PackRaster(const Raster& map) {
 
 Raster UnpackRaster(std::span<const std::uint8_t> packed) {
   Reader in(packed);
-  const std::uint64_t width = in.Count();
-  const std::uint64_t height = in.Count();
-  // Far beyond any map a front end opens, and small enough that the product cannot overflow.
-  constexpr std::uint64_t kSideLimit = 1u << 16;
-  if (width > kSideLimit || height > kSideLimit)
-    throw std::runtime_error("packed raster: a side is over 65536 pixels");
+  const auto [width, height] = ReadSides(in);
   if (width == 0 || height == 0) {
     if (!in.AtEnd()) throw std::runtime_error("packed raster: bytes after an empty raster");
     return Raster(static_cast<int>(width), static_cast<int>(height));
@@ -119,6 +125,12 @@ Raster UnpackRaster(std::span<const std::uint8_t> packed) {
   }
   if (!in.AtEnd()) throw std::runtime_error("packed raster: bytes after the last run");
   return map;
+}
+
+std::pair<int, int> PackedRasterSides(std::span<const std::uint8_t> packed) {
+  Reader in(packed);
+  const auto [width, height] = ReadSides(in);
+  return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 }  // namespace kestrava

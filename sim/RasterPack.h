@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Raster.h"
@@ -16,5 +17,10 @@ std::vector<std::uint8_t> PackRaster(const Raster& map);
 
 // The raster PackRaster was given. Bytes it did not write are a std::runtime_error.
 Raster UnpackRaster(std::span<const std::uint8_t> packed);
+
+// The width and height at the head of packed bytes, read without unpacking them, so that bytes
+// from outside can be refused before UnpackRaster allocates their raster. std::runtime_error
+// when they are cut short or a side is over 65536.
+std::pair<int, int> PackedRasterSides(std::span<const std::uint8_t> packed);
 
 }  // namespace kestrava

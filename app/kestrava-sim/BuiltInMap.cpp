@@ -1,5 +1,11 @@
 #include "BuiltInMap.h"
 
+#include <exception>
+#include <string>
+
+#include "Files.h"
+#include "MapFile.h"
+
 namespace kestrava::simcli {
 
 namespace {
@@ -12,5 +18,15 @@ constexpr std::uint8_t kBuiltInMap[] = {
 }  // namespace
 
 std::span<const std::uint8_t> BuiltInMapBytes() { return kBuiltInMap; }
+
+Raster DecodeBuiltInMap() {
+  try {
+    return DecodeMap(BuiltInMapBytes(), kBuiltInMapName);
+  } catch (const IoError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw IoError(std::string(kBuiltInMapName) + ": " + e.what());
+  }
+}
 
 }  // namespace kestrava::simcli

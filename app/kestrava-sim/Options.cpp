@@ -9,7 +9,6 @@
 namespace kestrava::simcli {
 namespace {
 
-constexpr std::int64_t kMaxGenerations = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxJobs = 1024;
 
 std::function<void(const std::string&)> FileInto(std::optional<std::string>& file) {
@@ -74,7 +73,8 @@ void CheckTournamentOptions(const Options& options) {
   const std::pair<const std::optional<std::string>*, const char*> perWorld[] = {
       {&options.outFile, "--out"},
       {&options.censusFile, "--census"},
-      {&options.snapshotDir, "--frames"}};
+      {&options.snapshotDir, "--frames"},
+      {&options.gifFile, "--gif"}};
   for (const auto& [file, option] : perWorld) {
     if (*file) {
       throw UsageError(std::string(option) + " does not go with " + mode +
@@ -84,6 +84,24 @@ void CheckTournamentOptions(const Options& options) {
   }
   if (tally && (options.jobs || options.summaryFile))
     throw UsageError("--jobs and --summary go with --seeds, not --tally");
+}
+
+// A replay's map, seed, switches and length are the save's; it writes no save of its own.
+void CheckReplayOptions(const Options& options) {
+  if (!options.replayFile) return;
+  const std::pair<bool, const char*> given[] = {
+      {options.mapFile.has_value(), "--map"},   {options.seed.has_value(), "--seed"},
+      {options.doubleGiven, "--double"},        {options.favourGiven, "--favour"},
+      {options.pictureOnly, "--plain"},         {options.generationsGiven, "--generations"},
+      {options.outFile.has_value(), "--out"},   {options.seeds.has_value(), "--seeds"},
+      {!options.tallyFiles.empty(), "--tally"},
+  };
+  for (const auto& [present, option] : given) {
+    if (present)
+      throw UsageError(std::string(option) +
+                       " does not go with --replay: the save's history gives the map, seed, "
+                       "switches and length, and the save itself is the end");
+  }
 }
 
 }  // namespace
@@ -119,7 +137,18 @@ OptionTable OptionRows(Options& options) {
        FileInto(options.plotFile)},
       {"--frames", "DIR", "the raster as DIR/frame-0000000011.png, ... during the run",
        FileInto(options.snapshotDir)},
-      {"--every", "K", "with --frames: a frame every K generations, default 11",
+      {"--replay", "SAVE", "play a save's game again from its start, check it ends there",
+       FileInto(options.replayFile)},
+      {"--gif", "FILE.gif", "an animated GIF of the run, a frame every K generations",
+       FileInto(options.gifFile)},
+      {"--gif-scale", "S", "with --gif: 1 (default), 2 or 3 screen pixels per map pixel",
+       [&options](const std::string& value) {
+         if (value != "1" && value != "2" && value != "3")
+           throw UsageError("--gif-scale is 1, 2 or 3, not \"" + value + "\"");
+         options.gifScale = value[0] - '0';
+         options.gifScaleGiven = true;
+       }},
+      {"--every", "K", "with --frames, --gif: a frame every K generations, default 11",
        [&options](const std::string& value) {
          options.everyGiven = true;
          options.every = ParseWholeNumber(value, kMaxGenerations, "--every");
@@ -161,7 +190,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   ParseCommandLine(OptionRows(options), SpreadTallyFiles(args));
   CheckTournamentOptions(options);
-  if (options.everyGiven && !options.snapshotDir) throw UsageError("--every needs --frames DIR");
+  CheckReplayOptions(options);
+  if (options.everyGiven && !options.snapshotDir && !options.gifFile)
+    throw UsageError("--every needs --frames DIR or --gif FILE.gif");
+  if (options.gifScaleGiven && !options.gifFile)
+    throw UsageError("--gif-scale needs --gif FILE.gif");
+  if (options.gifFile && !HasExtension(*options.gifFile, ".gif"))
+    throw UsageError("--gif writes a GIF animation; its name must end in .gif, not \"" +
+                     *options.gifFile + "\"");
   if (options.outFile) {
     if (const auto lossy = LossyFormatOfName(*options.outFile))
       throw UsageError("--out " + *options.outFile + ": " + LossyRefusal(*lossy));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace kestrava::simcli {
 
 using kestrava::UsageError;
 
+// The most generations one run goes.
+inline constexpr std::int64_t kMaxGenerations = std::numeric_limits<std::int32_t>::max();
+
 struct Options : WorldOptions {
   std::int64_t generations = 110;
   SweepKind sweep = SweepKind::Fast;
@@ -23,6 +27,10 @@ struct Options : WorldOptions {
   std::optional<std::string> plotFile;     // a PNG line chart of the census
   std::optional<std::string> snapshotDir;  // --frames: the raster every `every` generations as PNGs
   std::int64_t every = kCensusPeriod;      // the window's census rhythm
+  std::optional<std::string> replayFile;   // a save whose game is played again and checked
+  std::optional<std::string> gifFile;      // an animation: the raster every `every` generations
+  int gifScale = 1;                        // screen pixels per map pixel, each way
+  bool gifScaleGiven = false;
   bool everyGiven = false;
   bool generationsGiven = false;
   std::optional<SeedRange> seeds;          // a tournament: one world per seed

@@ -36,7 +36,8 @@ void CheckOutputNames(const Options& options) {
   std::vector<Named> outputs;
   for (const auto& [option, name] :
        {std::pair{"--out", &options.outFile}, std::pair{"--census", &options.censusFile},
-        std::pair{"--plot", &options.plotFile}, std::pair{"--summary", &options.summaryFile}}) {
+        std::pair{"--plot", &options.plotFile}, std::pair{"--summary", &options.summaryFile},
+        std::pair{"--gif", &options.gifFile}}) {
     if (*name) outputs.push_back({option, **name, IdentityOfOutput(**name)});
   }
   if (options.mapFile) {

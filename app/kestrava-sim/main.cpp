@@ -14,6 +14,7 @@
 #include "BuiltInMap.h"
 #include "CensusSeries.h"
 #include "Files.h"
+#include "GifWriter.h"
 #include "Interrupt.h"
 #include "MapFile.h"
 #include "Options.h"
@@ -21,6 +22,8 @@
 #include "PlotTitle.h"
 #include "Plotter.h"
 #include "Progress.h"
+#include "Replay.h"
+#include "RunHistory.h"
 #include "SaveFile.h"
 #include "SnapshotWriter.h"
 #include "Summary.h"
@@ -32,7 +35,7 @@
 namespace kestrava::simcli {
 namespace {
 
-constexpr const char* kBuiltInMap = "the built-in world map";
+constexpr const char* kBuiltInMap = kBuiltInMapName;
 
 MapOrSave LoadMap(const Options& options) {
   if (options.mapFile) {
@@ -42,13 +45,7 @@ MapOrSave LoadMap(const Options& options) {
       throw IoError(std::string(e.what()) + " (--plain opens its picture alone as a plain map)");
     }
   }
-  try {
-    return {DecodeMap(BuiltInMapBytes(), kBuiltInMap), std::nullopt};
-  } catch (const IoError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw IoError(std::string(kBuiltInMap) + ": " + e.what());
-  }
+  return {DecodeBuiltInMap(), std::nullopt, std::nullopt, {}};
 }
 
 std::string MapName(const Options& options) {
@@ -84,14 +81,60 @@ std::string ResumeCommand(const Options& options, const Switches& switches,
   return command;
 }
 
-int Run(const Options& options) {
+// A replay runs as a run from its history's start for as many generations as the save's game;
+// the save counts as the map read, so that no output overwrites it.
+Options ReplayOptions(const Options& given, const Replay& replay) {
+  Options options = given;
+  options.mapFile = replay.Path();
+  options.generations = replay.Generations();
+  return options;
+}
+
+// A save with its history; one too long to keep is left out, saying so.
+std::vector<std::uint8_t> SaveWithHistory(const World& world, const SavedHistory& history,
+                                          const std::string& name) {
+  try {
+    return EncodeSave(world.Map(), world.State(), &history);
+  } catch (const HistoryChunkError& e) {
+    std::cerr << "kestrava-sim: " << name << ": " << e.what()
+              << "; the save is written without it\n";
+    return EncodeSave(world.Map(), world.State());
+  }
+}
+
+// The colours a run may paint beyond its starting raster's.
+std::vector<Rgb> ColoursBeyondTheStart(const std::optional<Replay>& replay, const RunState& begin) {
+  if (replay) return replay->ColoursBeyondTheStart();
+  if (begin.switches.favour) return {kCapital.colour};
+  return {};
+}
+
+int ReplayVerdict(const Replay::Verdict& verdict, const Options& options) {
+  if (!verdict.matches) {
+    std::cerr << "kestrava-sim: " << verdict.text << "\n";
+    return 1;
+  }
+  if (!options.quiet)
+    (WritesToStandardOutput(options) ? std::cerr : std::cout) << verdict.text << "\n";
+  return 0;
+}
+
+int Run(const Options& given) {
+  std::optional<Replay> replay;
+  if (given.replayFile) replay.emplace(*given.replayFile, DecodeBuiltInMap());
+  const Options options = replay ? ReplayOptions(given, *replay) : given;
   if (!options.tallyFiles.empty()) {
     std::optional<std::string> fingerprint;
     if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options).map);
     return RunTallyCommand(options, fingerprint);
   }
   CheckOutputNames(options);
-  MapOrSave loaded = LoadMap(options);
+  MapOrSave loaded = replay ? MapOrSave{replay->StartMap(), replay->StartState(), std::nullopt, {}}
+                            : LoadMap(options);
+  if (!loaded.historyFault.empty() && !options.quiet)
+    std::cerr << "kestrava-sim: " << loaded.historyFault
+              << "; its picture and state open without it, and a save of this run tells its "
+                 "story from there on\n";
   // Every world of a tournament starts from the picture; its seeds and switches come from the
   // options.
   if (options.seeds)
@@ -101,12 +144,19 @@ int Run(const Options& options) {
   // The chart needs Qt's GUI side; a run without one never loads it.
   std::optional<Plotter> plotter;
   if (options.plotFile) plotter.emplace();
+  // A map with too many colours for a GIF is refused before anything runs.
+  std::optional<GifWriter> gif;
+  if (options.gifFile)
+    gif.emplace(*options.gifFile, loaded.map, begin.generation,
+                ColoursBeyondTheStart(replay, begin), options.every, options.gifScale);
 
   // Outputs are opened before the run, so a bad path fails at once and not after a long run.
   std::optional<AtomicFile> census;
   if (options.censusFile) OpenOutput(census, *options.censusFile)->Write(CensusCsvHeader());
   std::optional<AtomicFile> out;
   if (options.outFile) OpenOutput(out, *options.outFile);
+  std::optional<RunHistory> history;
+  if (out) history.emplace(loaded, begin, DecodeBuiltInMap());
   std::optional<AtomicFile> plot;
   std::optional<CensusSeries> series;
   if (options.plotFile) {
@@ -126,10 +176,14 @@ int Run(const Options& options) {
   // free, for a good deal more processor time in all: asked for, not the default.
   World world(std::move(loaded.map), begin, options.sweep,
               options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
+  if (replay) replay->After(world);
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
     world.Step();
+    if (replay) replay->After(world);
+    if (history) history->After(world);
+    if (gif) gif->After(world.Generation(), world.Map());
     result.census = world.LatestCensus();
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
@@ -138,18 +192,21 @@ int Run(const Options& options) {
     progress.Update(g);
   }
   if (snapshots) snapshots->Finish();
+  if (gif) gif->Finish(world.Generation(), world.Map());
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish();
   result.finalSeed = world.Generator().Seed();
   const int stoppedBy = InterruptSignal();
   result.interrupted = stoppedBy != 0;
-  if (result.interrupted) result.resume = ResumeCommand(options, switches, result);
+  if (result.interrupted)
+    result.resume = replay ? "run the replay again: it goes from the game's start"
+                           : ResumeCommand(options, switches, result);
 
   if (out) {
     // A PNG is a save: it carries the state to go on from.
     const bool toStandardOutput = *options.outFile == kStandardOutputName;
     if (toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png)
-      out->Write(EncodeSave(world.Map(), world.State()));
+      out->Write(SaveWithHistory(world, history->History(), *options.outFile));
     else
       WriteBmpTo(world.Map(), [&](std::span<const std::uint8_t> piece) { out->Write(piece); });
     out->Commit();
@@ -167,7 +224,8 @@ int Run(const Options& options) {
   } else if (result.interrupted) {
     std::cerr << "kestrava-sim: " << InterruptionText(result);
   }
-  return result.interrupted ? InterruptedExitStatus(stoppedBy) : 0;
+  if (result.interrupted) return InterruptedExitStatus(stoppedBy);
+  return replay ? ReplayVerdict(replay->Judge(world), options) : 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "PngChunks.h"
 #include "RunState.h"
 #include "SaveFile.h"
+#include "SmallMap.h"
 
 namespace kestrava {
 namespace {
@@ -91,14 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble -\nfavour 2\n",
                  "favour"}),
     [](const auto& test) { return test.param.name; });
-
-Raster SmallMap() {
-  Raster map(7, 5, kSea);
-  map.SetPixel(1, 1, kOpenLand);
-  map.SetPixel(3, 2, kFactions[13].colour);
-  map.SetPixel(5, 3, kWanderer);
-  return map;
-}
 
 TEST(PngChunks, WalksAPictureAndSeesEveryCrc) {
   std::vector<std::uint8_t> png = WritePng(SmallMap());

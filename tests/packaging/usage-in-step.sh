@@ -18,10 +18,11 @@ fail() {
 
 options_of_usage() { grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 
-# The tag lines of the OPTIONS section: the line after each .TP.
+# The tag lines of the OPTIONS section: the line after each .TP; a name's inner hyphens may be
+# escaped too (\-\-gif\-scale).
 options_of_page() {
   awk '/^\.SH /{inside = ($2 == "OPTIONS")} inside && tag {print} {tag = ($0 == ".TP")}' "$1" |
-    grep -oE -- '(\\-)+[a-z][a-z-]*' | sed 's/\\-/-/g' | sort -u
+    grep -oE -- '(\\-)+[a-z]([a-z-]|\\-)*' | sed 's/\\-/-/g' | sort -u
 }
 
 # What bash offers after "kestrava-sim --", through bash-completion itself.

@@ -30,6 +30,7 @@
 #include "SaveFile.h"
 #include "Speed.h"
 #include "StatusLine.h"
+#include "WithoutHistory.h"
 
 namespace kestrava::window_test {
 namespace {
@@ -134,7 +135,8 @@ TEST_F(PlayerTest, SteppedAndSavedRunIsTheSimulatorsToTheByte) {
                                                 << "37",
                              Path("sim.png"));
   ASSERT_FALSE(sim.isEmpty());
-  EXPECT_EQ(ReadBytes(Path("window.png")), sim);
+  // The simulator's save carries the game's history besides; the window's keeps none yet.
+  EXPECT_EQ(ReadBytes(Path("window.png")), WithoutHistory(sim));
 
   // Opened in a fresh window, stepped on: the same as one uninterrupted run, and the same as
   // kestrava-sim continuing the window's save.
@@ -151,8 +153,10 @@ TEST_F(PlayerTest, SteppedAndSavedRunIsTheSimulatorsToTheByte) {
   const QByteArray whole = Sim(QStringList(world) << "--generations"
                                                   << "57",
                                Path("whole.png"));
-  EXPECT_EQ(ReadBytes(Path("continued.png")), whole);
-  EXPECT_EQ(Sim({"--map", Path("window.png"), "--generations", "20"}, Path("simcont.png")), whole);
+  EXPECT_EQ(ReadBytes(Path("continued.png")), WithoutHistory(whole));
+  EXPECT_EQ(WithoutHistory(
+                Sim({"--map", Path("window.png"), "--generations", "20"}, Path("simcont.png"))),
+            WithoutHistory(whole));
   // A census is shown at generation 44 and 55, counted from the start of the whole run.
   EXPECT_EQ(again->GenCount(), 57 % 11);
   EXPECT_FALSE(CensusOf(*again, 1).isEmpty());
