@@ -34,6 +34,7 @@
 #include "SaveFile.h"
 #include "StatusLine.h"
 #include "WindowGeometry.h"
+#include "ZoomedMap.h"
 
 namespace {
 
@@ -89,16 +90,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   });
   setAcceptDrops(true);
   CreateActions();
+  CreatePaintActions();
 }
 
 void TForm1::CreateActions() {
-  struct Row {
-    const char* name;
-    const char* label;
-    QList<QKeySequence> keys;
-    std::function<void()> run;
-  };
-  const Row rows[] = {
+  const ActionRow rows[] = {
       {"actionStartStop",
        QT_TR_NOOP("Start / stop"),
        {Qt::Key_Return, Qt::Key_Enter},
@@ -122,15 +118,7 @@ void TForm1::CreateActions() {
        [this] { StepSpeed(-1); }},
       {"actionAbout", QT_TR_NOOP("About"), {Qt::Key_F1}, [this] { ShowAbout(); }},
   };
-  for (const Row& row : rows) {
-    auto* action = new QAction(tr(row.label), this);
-    action->setObjectName(QString::fromLatin1(row.name));
-    action->setShortcuts(row.keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setShortcutVisibleInContextMenu(true);
-    connect(action, &QAction::triggered, this, [run = row.run] { kestrava::RunHandler(run); });
-    addAction(action);
-  }
+  AddActions(rows);
   auto* speeds = new QActionGroup(this);
   for (const kestrava::Speed& speed : kestrava::kSpeeds) {
     auto* action = new QAction(kestrava::SpeedName(speed), this);
@@ -146,6 +134,18 @@ void TForm1::CreateActions() {
     addAction(action);
   }
   Action(SpeedActionName(FSpeed))->setChecked(true);
+}
+
+void TForm1::AddActions(std::span<const ActionRow> rows) {
+  for (const ActionRow& row : rows) {
+    auto* action = new QAction(tr(row.label), this);
+    action->setObjectName(QString::fromLatin1(row.name));
+    action->setShortcuts(row.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [run = row.run] { kestrava::RunHandler(run); });
+    addAction(action);
+  }
 }
 
 QString TForm1::SpeedActionName(kestrava::Speed speed) {
@@ -255,6 +255,7 @@ void TForm1::SetStartingWorld(std::optional<kestrava::Raster> map,
   if (map) FOriginMap = std::move(*map);
   FOrigin = state;
   FOriginRunsFirst = true;
+  FOriginShared.reset();
   ReplaceWorld(FOriginMap, FOrigin);
 }
 
@@ -273,23 +274,36 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
     FBareSkinUnderMap = skin->PictureBitmap().copy(kMapArea);
   }
   FWorld.Replace(map, state);
+  ShowReplacedWorld();
+}
+
+// The controls and the map area for the world just put in place.
+void TForm1::ShowReplacedWorld() {
+  const kestrava::Switches& switches = FWorld.CurrentSwitches();
   for (int i = 0; i < kFactionCount; ++i) {
-    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)
-        ->setChecked(state.switches.doubleMove[i]);
+    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->setChecked(switches.doubleMove[i]);
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
   }
-  Require(CheckBox21, "CheckBox21")->setChecked(state.switches.favour);
-  // Around a smaller map the map area shows the bare parchment of the check boxes (never the
-  // last map's edges, nor the skin's sea), so the map's edge shows.
+  Require(CheckBox21, "CheckBox21")->setChecked(switches.favour);
+  FView.SetMapSize(FWorld.Map().Width(), FWorld.Map().Height());
+  ShowBrush();
+  RedrawMapArea();
+  UpdateStatusLine();
+}
+
+// Around a smaller map, or a zoomed map narrower than the area, the map area shows the bare
+// parchment of the check boxes (never the last picture's edges, nor the skin's sea), so the
+// map's edge shows.
+void TForm1::RedrawMapArea() {
+  TFormRgn* skin = Require(FormRgn1, "FormRgn1");
   QPainter painter(&skin->PictureBitmap());
   painter.drawImage(kMapOrigin, FBareSkinUnderMap);
-  const QRect mapRect(kMapOrigin, QSize(map.Width(), map.Height()));
+  const QRect mapRect(kMapOrigin, QSize(FView.ShownWidth(), FView.ShownHeight()));
   painter.setClipRegion(QRegion(kMapArea).subtracted(QRegion(mapRect)));
   painter.fillRect(kMapArea, CheckBox21->palette().color(QPalette::Window));
   painter.end();
   skin->update(kMapArea);
   if (FActivated) PaintMap();
-  UpdateStatusLine();
 }
 
 void TForm1::FormActivate() {
@@ -444,6 +458,7 @@ kestrava::Switches TForm1::ReadSwitches() const {
 
 // The check boxes are read once per generation, so a click takes effect from the next one.
 void TForm1::StepGeneration(bool draw) {
+  FEditor.ApplyPending(FWorld);
   FWorld.SetSwitches(ReadSwitches());
   const bool censusDue = FWorld.Step();
   if (draw) PaintMap();
@@ -457,7 +472,12 @@ QImage TForm1::MapImage() const { return kestrava::ImageView(FWorld.Map()); }
 // draws onto the skin.
 void TForm1::PaintMap() {
   TFormRgn* skin = Require(FormRgn1, "FormRgn1");
-  if (!FWorld.Map().Empty()) kestrava::PaintOpaque(skin->PictureBitmap(), kMapOrigin, FWorld.Map());
+  if (!FWorld.Map().Empty()) {
+    kestrava::PaintZoomed(skin->PictureBitmap(), kMapOrigin, FWorld.Map(), FView);
+    if (FWandererMark.isActive()) {
+      kestrava::MarkWanderers(skin->PictureBitmap(), kMapOrigin, FWorld.Map(), FView);
+    }
+  }
   if (FRepaintPause.isActive()) {
     FRepaintPending = true;
   } else {
@@ -467,8 +487,7 @@ void TForm1::PaintMap() {
 
 void TForm1::RepaintMap() {
   FRepaintPending = false;
-  if (FormRgn1)
-    FormRgn1->update(QRect(kMapOrigin, QSize(FWorld.Map().Width(), FWorld.Map().Height())));
+  if (FormRgn1) FormRgn1->update(QRect(kMapOrigin, QSize(FView.ShownWidth(), FView.ShownHeight())));
   UpdateStatusLine();
   FRepaintPause.start();
 }
@@ -502,8 +521,10 @@ void TForm1::StepOnce() {
 
 void TForm1::Restart() {
   kestrava::RunHandler([this] {
+    kestrava::WorldSnapshot before = Snapshot();
     ReplaceWorld(FOriginMap, FOrigin);
     if (FOriginRunsFirst && FActivated) StepGeneration();
+    FEditor.RecordReplace(std::move(before), Snapshot());
   });
 }
 
@@ -538,10 +559,13 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
                      : kestrava::RunState{FWorld.Generator().Seed(), 0, 0, ReadSwitches()};
     // Checked before anything is replaced, so a refusal keeps the current world.
     CheckFitsWindow(opened.map, path.toStdString());
+    kestrava::WorldSnapshot before = Snapshot();
     FOriginMap = std::move(opened.map);
     FOrigin = state;
     FOriginRunsFirst = false;
+    FOriginShared.reset();
     ReplaceWorld(FOriginMap, FOrigin);
+    FEditor.RecordReplace(std::move(before), Snapshot());
   });
 }
 
@@ -600,6 +624,13 @@ void TForm1::ShowAbout() {
       {QStringLiteral("Ctrl+1 / Ctrl+2"), kestrava::SpeedName(kestrava::kTimerSpeed) +
                                               QStringLiteral(" / ") +
                                               kestrava::SpeedName(kestrava::kFullSpeed)},
+      {QStringLiteral("B"), text("actionPaintMode")},
+      {QStringLiteral("[ / ]"),
+       text("actionBrushSmaller") + QStringLiteral(" / ") + text("actionBrushLarger")},
+      {QStringLiteral("Ctrl+Z"), text("actionUndo")},
+      {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"), text("actionRedo")},
+      {QStringLiteral("Ctrl+0"), text("actionWholeMap")},
+      {QStringLiteral("W"), text("actionMarkWanderer")},
       {QStringLiteral("F1"), text("actionAbout")},
   };
   QString rows;
@@ -629,6 +660,9 @@ void TForm1::ShowContextMenu(const QPoint& global) {
                                {"actionSave", "actionOpen", "actionOpenPicture"},
                                {"actionRestart", "actionCopy", nullptr},
                                {"actionFaster", "actionSlower", nullptr},
+                               {"actionPaintMode", "actionBrushSmaller", "actionBrushLarger"},
+                               {"actionUndo", "actionRedo", nullptr},
+                               {"actionWholeMap", "actionMarkWanderer", nullptr},
                                {"actionAbout", nullptr, nullptr}};
     for (const auto& group : groups) {
       if (!FMenu->isEmpty()) FMenu->addSeparator();
@@ -643,6 +677,7 @@ void TForm1::ShowContextMenu(const QPoint& global) {
         for (const kestrava::Speed& speed : kestrava::kSpeeds)
           speeds->addAction(Action(SpeedActionName(speed)));
       }
+      if (std::string_view(group[0]) == "actionPaintMode") FMenu->addMenu(BrushMenu());
     }
   }
   FMenu->popup(global);
@@ -665,7 +700,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (FilterCensusClick(watched, event)) return true;
   if (watched != FormRgn1.data()) return TForm::eventFilter(watched, event);
+  if (FilterMapMouse(event)) return true;
   const auto type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
       type != QEvent::MouseMove) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -9,14 +10,19 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
+#include "Brush.h"
 #include "CheckBox.h"
 #include "Edit.h"
+#include "Editor.h"
 #include "Form.h"
 #include "FormRgn.h"
 #include "Legend.h"
+#include "MapView.h"
 #include "Random.h"
 #include "Raster.h"
 #include "ResData.h"
@@ -24,6 +30,7 @@
 #include "Speed.h"
 #include "Timer.h"
 #include "WindowFollower.h"
+#include "WindowGeometry.h"
 #include "World.h"
 
 // The program's one window: the skin with the map painted on it, the faction panel with its
@@ -75,6 +82,22 @@ class TForm1 : public TForm {
   void SetBrushText(const QString& text);
   void ShowAbout();
   void ShowContextMenu(const QPoint& global);
+  // Painting and the map view: B, the brush menu, [ and ], Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y,
+  // the wheel, Ctrl+0 and W run these.
+  void SetPaintMode(bool on);
+  void SelectBrush(int index);  // into kestrava::kBrushes
+  void StepBrushSize(int step);
+  void Undo();
+  void Redo();
+  void ZoomAt(QPoint inSkin, int steps);
+  void ShowWholeMap();
+  void MarkWanderer();
+  bool PaintMode() const { return FPaintMode; }
+  const kestrava::Brush& CurrentBrush() const { return kestrava::kBrushes[FBrush]; }
+  int BrushSize() const { return FBrushSize; }
+  const kestrava::MapView& View() const { return FView; }
+  const kestrava::Editor& Edits() const { return FEditor; }
+  bool MarkingWanderer() const { return FWandererMark.isActive(); }
   QAction* Action(const QString& objectName) const;
 
   // Throws IoError naming `source` for a map larger than the skin's map area.
@@ -116,6 +139,15 @@ class TForm1 : public TForm {
   kestrava::RunState CurrentState() const;
   // Every replacement of the raster (start, open, restart) goes through here.
   void ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState& state);
+  // One row of the window's actions: its object name, its label (translated), keys and what it
+  // runs (failures go to the error box).
+  struct ActionRow {
+    const char* name;
+    const char* label;
+    QList<QKeySequence> keys;
+    std::function<void()> run;
+  };
+  void AddActions(std::span<const ActionRow> rows);
   void CreateActions();
   static QString SpeedActionName(kestrava::Speed speed);
   // The favouritism caption squeezed, where it must be, to show whole in its box.
@@ -131,6 +163,22 @@ class TForm1 : public TForm {
   void ExitProgram();
   void StartMove(int x, int y);
   void RepaintMap();
+  void CreatePaintActions();
+  QMenu* BrushMenu();
+  void ShowBrush();
+  static QString BrushName(const kestrava::Brush& brush);
+  // The world after an undo or redo: a replaced world needs its controls shown anew.
+  void ShowEditedWorld(const kestrava::WorldSnapshot* replaced);
+  void ShowReplacedWorld();
+  void RedrawMapArea();
+  // Applies the stroke's covered pixels now, between generations, and shows them.
+  void ApplyStroke();
+  kestrava::WorldSnapshot Snapshot();
+  // The map pixel under a point of the skin, and whether the map is shown there.
+  kestrava::MapPoint MapPixelAt(QPoint inSkin) const;
+  bool OnShownMap(QPoint inSkin) const;
+  bool FilterMapMouse(QEvent* event);
+  bool FilterCensusClick(QObject* watched, QEvent* event);
 
   QPointer<TFormRgn> FormRgn1;
   QPointer<TTimer> Timer1;
@@ -161,6 +209,20 @@ class TForm1 : public TForm {
   QImage FBareSkinUnderMap;           // the skin where the map goes, before any map was drawn
   QPointer<QMenu> FMenu;
   kestrava::WindowFollower FFollower;
+  // Painting: the mode, the brush (an index into kestrava::kBrushes), its size, the stroke
+  // queue with the undo list, and the view of the map that zoom and pan change.
+  bool FPaintMode = false;
+  int FBrush = 0;
+  int FBrushSize = kestrava::kBrushSizes.front();
+  kestrava::Editor FEditor;
+  kestrava::MapView FView{kestrava::kMapArea.width(), kestrava::kMapArea.height(),
+                          kestrava::kMapArea.width(), kestrava::kMapArea.height()};
+  std::optional<QPoint> FPanFrom;  // where a middle drag last was, in the skin's coordinates
+  QTimer FWandererMark;            // while active, rings mark every white pixel
+  QCursor FBrushCursor;
+  // The origin fields above as the undo list shares them; made again after they change.
+  std::shared_ptr<const kestrava::WorldOrigin> FOriginShared;
+  int FWheelAngle = 0;  // the wheel's turn not yet a whole notch
   // Repaints of the map come at most once a frame; generations in between only draw.
   QTimer FRepaintPause;
   bool FRepaintPending = false;

@@ -213,6 +213,114 @@ TEST_P(WaylandLook, ControlsShowTheirStoredColours) {
   program.waitForFinished(5000);
 }
 
+// Puts the pointer back in the screen's corner, where the compositor's drawing of it does not
+// join the window's outline.
+void PointerToCorner() {
+  QProcess run;
+  run.start(QStringLiteral("xdotool"), {"mousemove", "0", "0"});
+  run.waitForFinished(10000);
+}
+
+// The real pointer over the compositor's window: the wheel zooms the map around the pointer,
+// and at 4x each map pixel is a sharp square of 4 x 4 window pixels (8 x 8 at scale 2).
+TEST_P(WaylandLook, WheelZoomShowsEachMapPixelAsASquare) {
+  const int scale = GetParam();
+  PointerToCorner();
+  // Also when a check below gives up, so that the next test finds the window by itself.
+  struct Cornered {
+    ~Cornered() { PointerToCorner(); }
+  } cornered;
+  Weston weston(scale);
+  ASSERT_TRUE(weston.Ready()) << weston.Log().toStdString();
+  QProcess program;
+  program.setProcessEnvironment(weston.Client());
+  program.start(QStringLiteral(KESTRAVA_EXE), {"--seed", "1"});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  std::optional<QRect> window;
+  QImage whole;  // the screen at 1x
+  const QRgb sea = qRgb(kestrava::kSea.r, kestrava::kSea.g, kestrava::kSea.b);
+  // The map area's pixels at window pixel (x, y) of the map, as the screen shows them.
+  const auto mapPixel = [&](const QImage& shot, int x, int y) {
+    return shot.pixel(window->topLeft() + (kestrava::kMapOrigin + QPoint(x, y)) * scale);
+  };
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        whole = Screen();
+        window = ShownWindow(whole, scale);
+        if (!window) return false;
+        int land = 0;
+        for (int y = 0; y < 512; y += 4)
+          for (int x = 0; x < 640; x += 4) land += mapPixel(whole, x, y) != sea;
+        return land > 1000;
+      },
+      15000))
+      << program.readAllStandardError().toStdString();
+  const QPoint centre = window->topLeft() + (kestrava::kMapOrigin + QPoint(320, 256)) * scale;
+  const QPoint aside = window->topLeft() + QPoint(850, 20) * scale;  // parchment, off the map
+  const auto xdotool = [](const QStringList& args) {
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), args);
+    return run.waitForFinished(10000) && run.exitCode() == 0;
+  };
+  const auto mapArea = [&](const QImage& shot) {
+    return shot.copy(
+        QRect(window->topLeft() + kestrava::kMapOrigin * scale, kestrava::kMapArea.size() * scale));
+  };
+  // One notch at a time, each seen on the screen before the next; a notch the compositor lost
+  // while the machine was busy (nothing changed in five seconds) is given again.
+  for (int notch = 0; notch < 2; ++notch) {
+    const QImage before = mapArea(Screen());
+    bool zoomed = false;
+    for (int attempt = 0; attempt < 3 && !zoomed; ++attempt) {
+      ASSERT_TRUE(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                           "sleep", "0.5", "click", "4", "sleep", "0.3", "mousemove",
+                           QString::number(aside.x()), QString::number(aside.y())}));
+      zoomed = PollUntil([&] { return mapArea(Screen()) != before; }, 5000);
+    }
+    ASSERT_TRUE(zoomed) << "the wheel did not zoom";
+  }
+  // The box found may lie a few pixels below the window's top, where the skin's top rows are cut
+  // away, so a margin of the map area is left out and the scroll is searched for.
+  constexpr int kMargin = 16;
+  // The screen's map area against 4 x 4 squares of the whole map's pixels from map pixel
+  // `first`, the first square cut by `phase` pixels: the view's scroll as the screen shows it.
+  const auto wrongSquares = [&](const QImage& shot, QPoint first, QPoint phase, int step) {
+    int wrong = 0;
+    for (int y = kMargin; y < 512 - kMargin; y += step)
+      for (int x = kMargin; x < 640 - kMargin; x += step)
+        wrong += mapPixel(shot, x, y) !=
+                 mapPixel(whole, first.x() + (x + phase.x()) / 4, first.y() + (y + phase.y()) / 4);
+    return wrong;
+  };
+  // Around (320, 256) at 4x the area shows map columns 240-399 and rows 192-319, give or take the
+  // pixels the box is off by.
+  QImage zoomed;
+  QPoint first;
+  QPoint phase;
+  const bool squares = PollUntil([&] {
+    zoomed = Screen();
+    int best = 640 * 512;
+    for (int fy = 190; fy <= 194; ++fy)
+      for (int fx = 238; fx <= 242; ++fx)
+        for (int py = 0; py < 4; ++py)
+          for (int px = 0; px < 4; ++px) {
+            const int wrong = wrongSquares(zoomed, {fx, fy}, {px, py}, 5);
+            if (wrong < best) {
+              best = wrong;
+              first = {fx, fy};
+              phase = {px, py};
+            }
+          }
+    return wrongSquares(zoomed, first, phase, 1) == 0;
+  });
+  zoomed.save(QStringLiteral("wayland-zoom-4x-scale-%1.png").arg(scale));
+  EXPECT_TRUE(squares) << wrongSquares(zoomed, first, phase, 1)
+                       << " map pixels are not 4 x 4 squares at 4x; nearest from " << first.x()
+                       << ", " << first.y() << " cut by " << phase.x() << ", " << phase.y();
+  program.kill();
+  program.waitForFinished(5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, WaylandLook, ::testing::Values(1, 2), [](const auto& test) {
   return QStringLiteral("x%1").arg(test.param).toStdString();
 });

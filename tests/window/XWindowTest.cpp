@@ -15,14 +15,20 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include "Brush.h"
 #include "Legend.h"
 #include "PixelLook.h"
 #include "SaveFile.h"
 #include "StatusLine.h"
 #include "StoredLayout.h"
+#include "Stroke.h"
 #include "WindowGeometry.h"
 #include "WithoutHistory.h"
+#include "World.h"
 
 namespace {
 
@@ -354,6 +360,143 @@ TEST(XWindowTest, PacedSpeedsHoldTheirRate) {
   }
 }
 
+// The map pixel at `p` of the screen's map area, shown at 1x.
+QPoint OnScreenMap(const Program& program, kestrava::MapPoint p) {
+  return program.Position() + kMapArea.topLeft() + QPoint(p.x, p.y);
+}
+
+// A place on the built-in map where a route crosses open sea: a route pixel with sea for ten
+// pixels above and below it.
+std::optional<kestrava::MapPoint> RouteAcrossTheSea(const kestrava::Raster& map) {
+  for (int y = 12; y < map.Height() - 12; ++y) {
+    for (int x = 12; x < map.Width() - 12; ++x) {
+      if (map.Pixel(x, y) != kestrava::kRoute) continue;
+      bool sea = true;
+      for (int d = 1; d <= 10 && sea; ++d)
+        sea =
+            map.Pixel(x - d, y - d) == kestrava::kSea && map.Pixel(x + d, y + d) == kestrava::kSea;
+      if (sea) return kestrava::MapPoint{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+kestrava::MapOrSave Load(const QString& path) {
+  return kestrava::LoadMapOrSave(path.toStdString(), false);
+}
+
+// A stroke with faction 8's brush across the sea and a route, one pointer jump from end to end;
+// undone and redone with the real keys; saved, it is the built-in map painted the same way
+// through World::Paint, and kestrava-sim continues it as the window does.
+TEST(XWindowTest, AStrokeAcrossTheSeaSavesAndContinuesInTheSimulator) {
+  const kestrava::Raster builtIn = Load(QStringLiteral(KESTRAVA_MAP_BMP)).map;
+  const std::optional<kestrava::MapPoint> route = RouteAcrossTheSea(builtIn);
+  ASSERT_TRUE(route) << "no route across open sea on the built-in map";
+  const kestrava::MapPoint from{route->x - 10, route->y - 10};
+  const kestrava::MapPoint to{route->x + 10, route->y + 10};
+
+  Program program({"--seed", "4242"});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage unpainted = program.Map();
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "b", "bracketright", "bracketright"});  // paint mode, size 7
+  program.Click(kestrava::window_test::CensusBox(8).center());
+  const QPoint a = OnScreenMap(program, from);
+  const QPoint b = OnScreenMap(program, to);
+  Xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1",
+           "mousemove", QString::number(b.x()), QString::number(b.y()), "mouseup", "1"});
+  const QRgb orange = qRgb(255, 102, 0);
+  ASSERT_TRUE(PollUntil([&] { return program.Map().pixel(route->x, route->y) == orange; }))
+      << "the stroke did not paint the route";
+  const QImage painted = program.Map();
+  Keep(Screen(), "window-painted");
+
+  // Undo and redo, each a whole stroke.
+  Xdotool({"key", "ctrl+z"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == unpainted; })) << "undo left the stroke";
+  Keep(Screen(), "window-undone");
+  Xdotool({"key", "ctrl+shift+z"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == painted; })) << "Ctrl+Shift+Z did not redo";
+  Xdotool({"key", "ctrl+z", "ctrl+y"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == painted; })) << "Ctrl+Y did not redo";
+
+  const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-painted.png"));
+  SaveThroughDialog(program, saved);
+  ASSERT_TRUE(QFile::exists(saved));
+  kestrava::World expected(builtIn, kestrava::RunState{4242, 0, 0, {}});
+  expected.Step();  // the first activation's generation
+  std::set<std::pair<int, int>> under;
+  bool crossesRoute = false;
+  kestrava::ForEachLinePoint(from, to, [&](kestrava::MapPoint p) {
+    for (const kestrava::Offset& o : kestrava::Footprint(7)) under.insert({p.x + o.dx, p.y + o.dy});
+  });
+  std::vector<kestrava::PixelWrite> writes;
+  for (const auto& [x, y] : under) {
+    crossesRoute = crossesRoute || expected.Map().Pixel(x, y) == kestrava::kRoute;
+    writes.push_back({x, y, kestrava::kFactions[7].colour});
+  }
+  EXPECT_TRUE(crossesRoute);
+  expected.Paint(writes);
+  const kestrava::MapOrSave save = Load(saved);
+  ASSERT_TRUE(save.state);
+  EXPECT_EQ(save.map, expected.Map()) << "the save is not the map painted through World::Paint";
+  EXPECT_EQ(*save.state, expected.State());
+
+  // Twelve more generations in the window and in kestrava-sim from the save.
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  for (int i = 0; i < 12; ++i) Xdotool({"key", "space"});
+  const QString later = QDir::current().absoluteFilePath(QStringLiteral("x-painted-later.png"));
+  SaveThroughDialog(program, later);
+  ASSERT_TRUE(QFile::exists(later));
+  const QString simOut = QDir::current().absoluteFilePath(QStringLiteral("x-painted-sim.png"));
+  QProcess sim;
+  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
+            {"--map", saved, "--generations", "12", "--quiet", "--out", simOut});
+  ASSERT_TRUE(sim.waitForFinished(30000));
+  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  QFile windowFile(later);
+  QFile simFile(simOut);
+  ASSERT_TRUE(windowFile.open(QIODevice::ReadOnly) && simFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(windowFile.readAll(), simFile.readAll())
+      << "kestrava-sim did not continue the painted save as the window did";
+}
+
+// The wheel zooms around the pointer: at 4x each map pixel is a sharp 4 x 4 square on the
+// screen; Ctrl+0 shows the whole map again; W rings the wanderer.
+TEST(XWindowTest, WheelZoomShowsEachMapPixelAsASquare) {
+  Program program({"--seed", "99"});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage whole = program.Map();
+  const QPoint centre = program.Position() + kMapArea.center() + QPoint(1, 1);  // (320, 256)
+  Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "4",
+           "sleep", "0.2", "click", "4"});
+  // Around (320, 256) at 4x the area shows map columns 240-399 and rows 192-319.
+  const auto squares = [&](const QImage& zoomed) {
+    int wrong = 0;
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 640; ++x)
+        wrong += zoomed.pixel(x, y) != whole.pixel(240 + x / 4, 192 + y / 4);
+    return wrong;
+  };
+  ASSERT_TRUE(PollUntil([&] { return squares(program.Map()) == 0; }))
+      << squares(program.Map()) << " screen pixels differ from 4 x 4 squares of the map";
+  Keep(Screen(), "window-zoom-4x");
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "ctrl+0"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == whole; })) << "Ctrl+0 left the zoom";
+
+  Xdotool({"key", "w"});
+  const auto ringPixels = [&] {
+    const QImage map = program.Map();
+    int count = 0;
+    for (int y = 0; y < map.height(); ++y)
+      for (int x = 0; x < map.width(); ++x) count += map.pixel(x, y) == qRgb(255, 255, 0);
+    return count;
+  };
+  EXPECT_TRUE(PollUntil([&] { return ringPixels() > 20; })) << "W showed no ring";
+  Keep(Screen(), "window-wanderer-marked");
+  EXPECT_TRUE(PollUntil([&] { return ringPixels() == 0; }, 5000)) << "the ring stayed";
+}
 }  // namespace
 
 int main(int argc, char** argv) {

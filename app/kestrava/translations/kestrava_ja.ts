@@ -110,5 +110,65 @@
         <source>Speed</source>
         <translation>速度</translation>
     </message>
+    <message>
+        <source>Paint mode</source>
+        <translation>ペイントモード</translation>
+    </message>
+    <message>
+        <source>Smaller brush</source>
+        <translation>ブラシを小さく</translation>
+    </message>
+    <message>
+        <source>Larger brush</source>
+        <translation>ブラシを大きく</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>やり直し</translation>
+    </message>
+    <message>
+        <source>Whole map</source>
+        <translation>地図全体を表示</translation>
+    </message>
+    <message>
+        <source>Find the wanderer</source>
+        <translation>放浪者を探す</translation>
+    </message>
+    <message>
+        <source>Brush</source>
+        <translation>ブラシ</translation>
+    </message>
+    <message>
+        <source>Land</source>
+        <translation>陸地</translation>
+    </message>
+    <message>
+        <source>Sea</source>
+        <translation>海</translation>
+    </message>
+    <message>
+        <source>Mountain</source>
+        <translation>山</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>道</translation>
+    </message>
+    <message>
+        <source>Wanderer</source>
+        <translation>放浪者</translation>
+    </message>
+    <message>
+        <source>Painting: %1, %2 px</source>
+        <translation>ペイント: %1 (%2 px)</translation>
+    </message>
+    <message>
+        <source>Painting: %1</source>
+        <translation>ペイント: %1</translation>
+    </message>
 </context>
 </TS>
