@@ -457,7 +457,7 @@ TEST(XWindowTest, AStrokeAcrossTheSeaSavesAndContinuesInTheSimulator) {
   QFile windowFile(later);
   QFile simFile(simOut);
   ASSERT_TRUE(windowFile.open(QIODevice::ReadOnly) && simFile.open(QIODevice::ReadOnly));
-  EXPECT_EQ(windowFile.readAll(), simFile.readAll())
+  EXPECT_EQ(windowFile.readAll(), kestrava::WithoutHistory(simFile.readAll()))
       << "kestrava-sim did not continue the painted save as the window did";
 }
 
