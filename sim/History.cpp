@@ -32,7 +32,7 @@ void History::Begin() {
   changes_.clear();
   checkpoints_.clear();
   checkpointBytes_ = 0;
-  Checkpoint first{end_, startState_, PackRaster(startMap_)};
+  Checkpoint first{end_, startState_, world_.LatestCensus(), PackRaster(startMap_)};
   checkpointBytes_ += first.packedMap.size();
   checkpoints_.push_back(std::move(first));
 }
@@ -97,7 +97,7 @@ void History::ApplyChangesAt(std::int64_t g) {
 void History::AfterNewGeneration() {
   const std::int64_t g = world_.Generation();
   if ((g - Start()) % limits_.nearSpacing != 0) return;
-  Checkpoint checkpoint{g, world_.State(), PackRaster(world_.Map())};
+  Checkpoint checkpoint{g, world_.State(), world_.LatestCensus(), PackRaster(world_.Map())};
   checkpointBytes_ += checkpoint.packedMap.size();
   checkpoints_.push_back(std::move(checkpoint));
   Thin();
@@ -136,7 +136,7 @@ void History::Thin() {
 void History::Restore(const Checkpoint& checkpoint) {
   replaying_ = true;
   try {
-    world_.Replace(UnpackRaster(checkpoint.packedMap), checkpoint.state);
+    world_.Replace(UnpackRaster(checkpoint.packedMap), checkpoint.state, checkpoint.census);
   } catch (...) {
     replaying_ = false;
     throw;

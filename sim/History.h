@@ -47,7 +47,8 @@ class History {
   // behind the history's end, a new generation otherwise. True when the census is due.
   bool Step();
   // The world as it was at generation `g`, from the start to the end of the history, with
-  // the changes made at `g` applied. Later history is kept until a change drops it.
+  // the changes made at `g` applied and that generation's census. Later history is kept until
+  // a change drops it.
   void GoTo(std::int64_t g);
 
   std::int64_t Start() const { return startState_.generation; }
@@ -66,6 +67,7 @@ class History {
   struct Checkpoint {
     std::int64_t generation;
     RunState state;
+    Census census;  // of the generation it was taken after, for the census shown there
     std::vector<std::uint8_t> packedMap;
   };
 

@@ -25,16 +25,16 @@ RunState World::State() const {
   return RunState{random_.Seed(), generation_, censusPhase_, switches_};
 }
 
-void World::Replace(const Raster& map, const RunState& state) {
+void World::Replace(const Raster& map, const RunState& state, const Census& latest) {
   CheckState(state);
   map_ = map;
-  Replaced(state);
+  Replaced(state, latest);
 }
 
-void World::Replace(Raster&& map, const RunState& state) {
+void World::Replace(Raster&& map, const RunState& state, const Census& latest) {
   CheckState(state);
   map_ = std::move(map);
-  Replaced(state);
+  Replaced(state, latest);
 }
 
 void World::CheckState(const RunState& state) {
@@ -43,13 +43,13 @@ void World::CheckState(const RunState& state) {
                                 " is outside 0 to " + std::to_string(kCensusPeriod - 1));
 }
 
-void World::Replaced(const RunState& state) {
+void World::Replaced(const RunState& state, const Census& latest) {
   sweeper_->RasterChanged();
   random_.SetSeed(state.generator);
   generation_ = state.generation;
   censusPhase_ = state.censusPhase;
   switches_ = state.switches;
-  census_ = {};
+  census_ = latest;
   Report(WorldChange::Kind::Replaced);
 }
 

@@ -61,10 +61,11 @@ class World {
   // What a save keeps, and what builds the same world again.
   RunState State() const;
 
-  // Another raster and state in the world's place. The census goes back to zero. The copy
-  // reuses the raster's storage where the size is the same (a tournament thread's next world).
-  void Replace(const Raster& map, const RunState& state);
-  void Replace(Raster&& map, const RunState& state);
+  // Another raster and state in the world's place, with the census of its last generation
+  // (zero for a world that has run none here). The copy reuses the raster's storage where the
+  // size is the same (a tournament thread's next world).
+  void Replace(const Raster& map, const RunState& state, const Census& latest = {});
+  void Replace(Raster&& map, const RunState& state, const Census& latest = {});
   // The switches from the next generation on; a change only when they differ.
   void SetSwitches(const Switches& switches);
   // Paints pixels, in order; writes outside the raster are faults. Gives back the colours
@@ -78,7 +79,7 @@ class World {
 
  private:
   static void CheckState(const RunState& state);
-  void Replaced(const RunState& state);
+  void Replaced(const RunState& state, const Census& latest);
   void Report(WorldChange::Kind kind, std::span<const PixelWrite> pixels = {});
 
   Raster map_;

@@ -26,6 +26,9 @@ QString StatusLineText(const StatusFacts& facts) {
                     : QCoreApplication::translate("StatusLine", "stopped"),
       SpeedName(facts.speed), QCoreApplication::translate("StatusLine", "Seed %1").arg(facts.seed)};
   if (!facts.brush.isEmpty()) parts << facts.brush;
+  if (facts.dropped > 0)
+    parts << QCoreApplication::translate("StatusLine", "%1 later generations dropped")
+                 .arg(CensusText(facts.dropped));
   return parts.join(QStringLiteral("   "));
 }
 

@@ -18,7 +18,8 @@ struct StatusFacts {
   bool running = false;
   Speed speed;
   std::uint32_t seed = 0;
-  QString brush;  // empty: no brush part
+  QString brush;             // empty: no brush part
+  std::int64_t dropped = 0;  // later generations that the last change, made back in time, dropped
 };
 
 // The line itself, in the interface's language: the generation grouped as the census is,

@@ -91,6 +91,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   setAcceptDrops(true);
   CreateActions();
   CreatePaintActions();
+  CreateTimelineActions();
 }
 
 void TForm1::CreateActions() {
@@ -279,12 +280,9 @@ void TForm1::ReplaceWorld(const kestrava::Raster& map, const kestrava::RunState&
 
 // The controls and the map area for the world just put in place.
 void TForm1::ShowReplacedWorld() {
-  const kestrava::Switches& switches = FWorld.CurrentSwitches();
-  for (int i = 0; i < kFactionCount; ++i) {
-    Require(FDoubleMoveBoxes[i], kFactionControls[i].checkBox)->setChecked(switches.doubleMove[i]);
+  ShowSwitches();
+  for (int i = 0; i < kFactionCount; ++i)
     Require(FCensusBoxes[i], kFactionControls[i].censusBox)->clear();
-  }
-  Require(CheckBox21, "CheckBox21")->setChecked(switches.favour);
   FView.SetMapSize(FWorld.Map().Width(), FWorld.Map().Height());
   ShowBrush();
   RedrawMapArea();
@@ -401,8 +399,9 @@ void TForm1::RunStateChanged() {
 
 void TForm1::UpdateStatusLine() {
   if (!FStatusLine) return;
-  FStatusLine->setText(kestrava::StatusLineText(kestrava::StatusFacts{
-      FWorld.Generation(), Running(), FSpeed, FOrigin.generator, FBrushText}));
+  FStatusLine->setText(kestrava::StatusLineText(
+      kestrava::StatusFacts{FWorld.Generation(), Running(), FSpeed, FOrigin.generator, FBrushText,
+                            FHistory.LastDropped()}));
 }
 
 void TForm1::SetBrushText(const QString& text) {
@@ -460,7 +459,9 @@ kestrava::Switches TForm1::ReadSwitches() const {
 void TForm1::StepGeneration(bool draw) {
   FEditor.ApplyPending(FWorld);
   FWorld.SetSwitches(ReadSwitches());
-  const bool censusDue = FWorld.Step();
+  // Along the recorded history the switches change as they did then.
+  const bool censusDue = FHistory.Step();
+  if (FWorld.CurrentSwitches() != ReadSwitches()) ShowSwitches();
   if (draw) PaintMap();
   if (censusDue) ShowCensus();
   emit GenerationDone();
@@ -534,7 +535,8 @@ void TForm1::SaveTo(const QString& path) {
 
 std::vector<std::uint8_t> TForm1::SaveNow() const {
   if (FWorld.Map().Empty()) throw std::runtime_error(tr("there is no map to save").toStdString());
-  return kestrava::EncodeSave(FWorld.Map(), CurrentState());
+  const kestrava::SavedHistory history = HistoryToSave();
+  return kestrava::EncodeSave(FWorld.Map(), CurrentState(), &history);
 }
 
 void TForm1::WriteSave(const QString& path, const std::vector<std::uint8_t>& bytes) {
@@ -631,6 +633,10 @@ void TForm1::ShowAbout() {
       {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"), text("actionRedo")},
       {QStringLiteral("Ctrl+0"), text("actionWholeMap")},
       {QStringLiteral("W"), text("actionMarkWanderer")},
+      {QStringLiteral("← / →"), text("actionBack") + QStringLiteral(" / ") + text("actionForward")},
+      {QStringLiteral("Shift+← / Shift+→"),
+       text("actionBack100") + QStringLiteral(" / ") + text("actionForward100")},
+      {QStringLiteral("Home"), text("actionFirstGeneration")},
       {QStringLiteral("F1"), text("actionAbout")},
   };
   QString rows;

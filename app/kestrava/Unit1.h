@@ -21,6 +21,8 @@
 #include "Editor.h"
 #include "Form.h"
 #include "FormRgn.h"
+#include "History.h"
+#include "HistoryChunk.h"
 #include "Legend.h"
 #include "MapView.h"
 #include "Random.h"
@@ -51,6 +53,7 @@ class TForm1 : public TForm {
   const kestrava::RandomSource& Generator() const { return FWorld.Generator(); }
   std::int64_t Generation() const { return FWorld.Generation(); }
   const kestrava::World& GameWorld() const { return FWorld; }
+  const kestrava::History& GameHistory() const { return FHistory; }
   bool FullSpeed() const { return FSpeed == kestrava::kFullSpeed; }
   kestrava::Speed CurrentSpeed() const { return FSpeed; }
   bool Running() const { return Timer1 && Timer1->Enabled(); }
@@ -171,6 +174,14 @@ class TForm1 : public TForm {
   void ShowEditedWorld(const kestrava::WorldSnapshot* replaced);
   void ShowReplacedWorld();
   void RedrawMapArea();
+  // Back and forth along the history while stopped (Form1Timeline.cpp).
+  void CreateTimelineActions();
+  void GoBack(std::int64_t generations);
+  void GoForward(std::int64_t generations);
+  void GoToGeneration(std::int64_t g);
+  void ShowSwitches();
+  // The save's story: the history up to the world shown, and a switch ticked since.
+  kestrava::SavedHistory HistoryToSave() const;
   // Applies the stroke's covered pixels now, between generations, and shows them.
   void ApplyStroke();
   kestrava::WorldSnapshot Snapshot();
@@ -193,6 +204,8 @@ class TForm1 : public TForm {
   // The game itself: map, generator, generation count, census phase and switches. Every
   // change to its map goes through it.
   kestrava::World FWorld;
+  // Everything that made FWorld what it is, to go back through: it watches the world.
+  kestrava::History FHistory{FWorld};
   // Where this world began, for restart; `FOriginRunsFirst` when that is the start-up, whose
   // first-activation generation runs again.
   kestrava::Raster FOriginMap;

@@ -37,6 +37,7 @@ Raster Continent(int width, int height, std::uint32_t seed) {
 struct Snapshot {
   Raster map;
   RunState state;
+  Census census;
 };
 
 // The player's doings at some generations: switches ticked and unticked, strokes painted.
@@ -64,11 +65,11 @@ class HistoryRun : public ::testing::Test {
   void SetUp() override {
     start_ = Continent(48, 36, 5);
     World straight(start_, RunState{777, 40, 3, {}});
-    snapshots_.emplace(40, Snapshot{straight.Map(), straight.State()});
+    snapshots_.emplace(40, Snapshot{straight.Map(), straight.State(), {}});
     for (std::int64_t g = 41; g <= 40 + kGenerations; ++g) {
       Play(straight, g - 1);
       straight.Step();
-      snapshots_.emplace(g, Snapshot{straight.Map(), straight.State()});
+      snapshots_.emplace(g, Snapshot{straight.Map(), straight.State(), straight.LatestCensus()});
     }
   }
 
@@ -84,6 +85,7 @@ class HistoryRun : public ::testing::Test {
     const Snapshot& s = snapshots_.at(world.Generation());
     ASSERT_TRUE(world.Map() == s.map) << how << " at " << world.Generation();
     ASSERT_EQ(world.State(), s.state) << how << " at " << world.Generation();
+    ASSERT_EQ(world.LatestCensus(), s.census) << how << " at " << world.Generation();
   }
 
   Raster start_;

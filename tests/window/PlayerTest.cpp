@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 #include "Bmp.h"
@@ -82,6 +83,15 @@ class PlayerTest : public ::testing::Test {
   }
 
   // kestrava-sim with these arguments; its --out picture is returned as bytes.
+  // kestrava-sim --replay on a save: its exit status, and what it said on failure.
+  static int Replay(const QString& save, std::string* said = nullptr) {
+    QProcess sim;
+    sim.start(QStringLiteral(KESTRAVA_SIM_EXE), {"--replay", save, "--quiet"});
+    EXPECT_TRUE(sim.waitForFinished(30000));
+    if (said != nullptr) *said = sim.readAllStandardError().toStdString();
+    return sim.exitCode();
+  }
+
   QByteArray Sim(QStringList args, const QString& out) {
     args << "--quiet"
          << "--out" << out;
@@ -135,8 +145,10 @@ TEST_F(PlayerTest, SteppedAndSavedRunIsTheSimulatorsToTheByte) {
                                                 << "37",
                              Path("sim.png"));
   ASSERT_FALSE(sim.isEmpty());
-  // The simulator's save carries the game's history besides; the window's keeps none yet.
-  EXPECT_EQ(ReadBytes(Path("window.png")), WithoutHistory(sim));
+  // Picture and state are the simulator's to the byte; each story replays to its own save.
+  EXPECT_EQ(WithoutHistory(ReadBytes(Path("window.png"))), WithoutHistory(sim));
+  std::string said;
+  EXPECT_EQ(Replay(Path("window.png"), &said), 0) << said;
 
   // Opened in a fresh window, stepped on: the same as one uninterrupted run, and the same as
   // kestrava-sim continuing the window's save.
@@ -153,13 +165,66 @@ TEST_F(PlayerTest, SteppedAndSavedRunIsTheSimulatorsToTheByte) {
   const QByteArray whole = Sim(QStringList(world) << "--generations"
                                                   << "57",
                                Path("whole.png"));
-  EXPECT_EQ(ReadBytes(Path("continued.png")), WithoutHistory(whole));
+  EXPECT_EQ(WithoutHistory(ReadBytes(Path("continued.png"))), WithoutHistory(whole));
+  EXPECT_EQ(Replay(Path("continued.png"), &said), 0) << said;
   EXPECT_EQ(WithoutHistory(
                 Sim({"--map", Path("window.png"), "--generations", "20"}, Path("simcont.png"))),
             WithoutHistory(whole));
   // A census is shown at generation 44 and 55, counted from the start of the whole run.
   EXPECT_EQ(again->GenCount(), 57 % 11);
   EXPECT_FALSE(CensusOf(*again, 1).isEmpty());
+}
+
+// Back and forth along the history with the keys: each generation shown is the one the run
+// had then, its switches in the boxes; a change made back in time drops what came after, and
+// the save made there replays.
+TEST_F(PlayerTest, ArrowKeysGoBackAndForthThroughTheHistory) {
+  auto form = StartedForm();
+  auto* box3 = Control<TCheckBox>(*form, kFactionControls[2].checkBox.data());
+  struct Seen {
+    Raster map;
+    RunState state;
+  };
+  std::map<std::int64_t, Seen> seen;
+  seen.emplace(1, Seen{form->Map(), form->GameWorld().State()});
+  while (form->Generation() < 60) {
+    if (form->Generation() == 20) box3->setChecked(true);
+    Press(*form, Qt::Key_Space);
+    seen.emplace(form->Generation(), Seen{form->Map(), form->GameWorld().State()});
+  }
+  const auto expectAsSeen = [&](const char* how) {
+    const Seen& then = seen.at(form->Generation());
+    EXPECT_TRUE(form->Map() == then.map) << how << " at " << form->Generation();
+    EXPECT_EQ(form->GameWorld().State(), then.state) << how << " at " << form->Generation();
+    EXPECT_EQ(box3->isChecked(), then.state.switches.doubleMove[2]) << how;
+  };
+  Press(*form, Qt::Key_Left);
+  EXPECT_EQ(form->Generation(), 59);
+  expectAsSeen("one back");
+  Press(*form, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(form->Generation(), 0);  // no further than the start
+  EXPECT_TRUE(CensusOf(*form, 1).isEmpty());
+  for (int i = 0; i < 33; ++i) Press(*form, Qt::Key_Right);
+  ASSERT_EQ(form->Generation(), 33);
+  expectAsSeen("forward again");
+  EXPECT_TRUE(box3->isChecked());
+  Press(*form, Qt::Key_Home);
+  EXPECT_EQ(form->Generation(), 0);
+  Press(*form, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(form->Generation(), 100);  // along the history to 60, then new generations
+  EXPECT_EQ(form->GameHistory().End(), 100);
+
+  // Back to 25 and the box unticked there: the rest of the story goes.
+  for (int i = 0; i < 75; ++i) Press(*form, Qt::Key_Left);
+  ASSERT_EQ(form->Generation(), 25);
+  box3->setChecked(false);
+  Press(*form, Qt::Key_Space);
+  EXPECT_EQ(form->GameHistory().End(), 26);
+  EXPECT_EQ(form->GameHistory().LastDropped(), 75);
+  form->SaveTo(Path("branched.png"));
+  std::string said;
+  EXPECT_EQ(Replay(Path("branched.png"), &said), 0) << said;
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
 TEST_F(PlayerTest, ReturnStartsAndStopsSpaceStepsOnlyWhileStopped) {

@@ -287,8 +287,8 @@ TEST(XWindowTest, SpaceStepsSavesAndRestartReplaysWhatTheSimulatorWrites) {
   QFile a(saved);
   QFile b(simOut);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-  // The simulator's save carries the game's history besides; the window's keeps none yet.
-  EXPECT_EQ(a.readAll(), kestrava::WithoutHistory(b.readAll()))
+  // The picture and state are the simulator's; each save's story is its own.
+  EXPECT_EQ(kestrava::WithoutHistory(a.readAll()), kestrava::WithoutHistory(b.readAll()))
       << "the window's save differs from kestrava-sim's";
   // What the screen shows is the world that was saved.
   const QImage savedMap = QImage(saved).convertToFormat(QImage::Format_RGB32);
@@ -457,8 +457,14 @@ TEST(XWindowTest, AStrokeAcrossTheSeaSavesAndContinuesInTheSimulator) {
   QFile windowFile(later);
   QFile simFile(simOut);
   ASSERT_TRUE(windowFile.open(QIODevice::ReadOnly) && simFile.open(QIODevice::ReadOnly));
-  EXPECT_EQ(windowFile.readAll(), kestrava::WithoutHistory(simFile.readAll()))
+  EXPECT_EQ(kestrava::WithoutHistory(windowFile.readAll()),
+            kestrava::WithoutHistory(simFile.readAll()))
       << "kestrava-sim did not continue the painted save as the window did";
+  // The window's save tells its story, the stroke included: played again, it ends as saved.
+  QProcess replay;
+  replay.start(QStringLiteral(KESTRAVA_SIM_EXE), {"--replay", later, "--quiet"});
+  ASSERT_TRUE(replay.waitForFinished(30000));
+  EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().toStdString();
 }
 
 // The wheel zooms around the pointer: at 4x each map pixel is a sharp 4 x 4 square on the

@@ -31,6 +31,10 @@
         <source>Seed %1</source>
         <translation>シード %1</translation>
     </message>
+    <message>
+        <source>%1 later generations dropped</source>
+        <translation>以後の %1 世代の記録を破棄</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -169,6 +173,26 @@
     <message>
         <source>Painting: %1</source>
         <translation>ペイント: %1</translation>
+    </message>
+    <message>
+        <source>One generation back</source>
+        <translation>1世代戻る</translation>
+    </message>
+    <message>
+        <source>One generation forward</source>
+        <translation>1世代進む</translation>
+    </message>
+    <message>
+        <source>100 generations back</source>
+        <translation>100世代戻る</translation>
+    </message>
+    <message>
+        <source>100 generations forward</source>
+        <translation>100世代進む</translation>
+    </message>
+    <message>
+        <source>Back to the first generation</source>
+        <translation>最初の世代へ戻る</translation>
     </message>
 </context>
 </TS>
