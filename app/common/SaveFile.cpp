@@ -1,5 +1,7 @@
 #include "SaveFile.h"
 
+#include <new>
+
 #include "ImageFormat.h"
 #include "MapFile.h"
 #include "PngChunks.h"
@@ -63,7 +65,11 @@ MapOrSave DecodeMapOrSave(std::span<const std::uint8_t> bytes, const std::string
 }
 
 MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly) {
-  return DecodeMapOrSave(ReadMapBytes(path), path, pictureOnly);
+  try {
+    return DecodeMapOrSave(ReadMapBytes(path), path, pictureOnly);
+  } catch (const std::bad_alloc&) {
+    throw IoError(path + ": out of memory");
+  }
 }
 
 }  // namespace kestrava
