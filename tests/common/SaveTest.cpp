@@ -1,8 +1,15 @@
 // Saves: the run state's text, the PNG chunk walker, and pictures that carry the state.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <limits>
 
 #include "Bmp.h"
 #include "Legend.h"
@@ -33,6 +40,8 @@ TEST(RunStateText, RoundTripsAndKeepsItsForm) {
   RunState all;
   all.switches.doubleMove.fill(true);
   all.generator = 0xFFFFFFFFu;
+  all.generation = std::numeric_limits<std::int64_t>::max();
+  all.censusPhase = 10;
   for (const RunState& state : {RunState{}, SomeState(), all}) {
     EXPECT_EQ(ParseRunState(RunStateText(state)), state) << RunStateText(state);
   }
@@ -88,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"EmptyList",
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble \nfavour 0\n",
                  "double"},
+        BadState{"CrLf", "kestrava-run 1\r\ngenerator 1\r\n", "line ends are CR LF"},
+        BadState{"TooLong", "kestrava-run 1\ngenerator 1\n" + kTail + std::string(2000, 'x'),
+                 "longer than a state of format 1 can be"},
+        BadState{"NewerAndLong", "kestrava-run 2\n" + std::string(100000, 'x'), "newer", true},
         BadState{"FavourTwo",
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble -\nfavour 2\n",
                  "favour"}),
@@ -187,6 +200,33 @@ TEST(SaveFile, DamagedOrNewerStateIsRefusedButThePictureStillOpens) {
     EXPECT_EQ(picture.map, SmallMap()) << c.name;
     EXPECT_FALSE(picture.state) << c.name;
   }
+}
+
+// The window's open (Ctrl+O, --map, a dropped file) reads through here: a FIFO nobody writes
+// is refused at once, never waited on.
+TEST(SaveFile, LoadRefusesAFifoWithoutWaitingForAWriter) {
+  const std::string fifo =
+      (std::filesystem::temp_directory_path() / ("kestrava-fifo-" + std::to_string(::getpid())))
+          .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto load = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      LoadMapOrSave(fifo);
+      return "opened";
+    } catch (const IoError& e) {
+      return e.what();
+    }
+  });
+  const bool ended = load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!ended) {
+    // Let the blocked open go on, so the test ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ::close(writer);
+  }
+  const std::string said = load.get();
+  ::unlink(fifo.c_str());
+  ASSERT_TRUE(ended) << "waited for a writer";
+  EXPECT_EQ(said, fifo + ": is a FIFO, not a regular file; only regular files are read");
 }
 
 }  // namespace
