@@ -19,6 +19,7 @@
 #include "TournamentMeter.h"
 #include "TournamentStats.h"
 #include "TournamentSummary.h"
+#include "WorldMemory.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -57,6 +58,10 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   settings.jobs = options.jobs ? *options.jobs : AvailableProcessors();
   settings.sweep = options.sweep;
   const TournamentKind kind{MapFingerprint(map), options.generations, options.switches};
+  CheckWorldsFitInMemory(
+      map, settings.sweep,
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(settings.jobs), settings.seeds.Count()),
+      mapName);
 
   // Outputs are opened first, so a bad path fails before a long tournament and not after it.
   std::optional<Plotter> plotter;

@@ -97,5 +97,19 @@ TEST_F(SimCliTest, TallyChecksRowsAgainstTheMapAndKeepsColumnsApart) {
   EXPECT_NE(match.str().find(" 268435456.0 "), std::string::npos) << table.out;
 }
 
+// More worlds at once than the memory holds are refused before any starts, saying how many fit.
+TEST_F(SimCliTest, ATournamentsWorldsMustFitInMemoryBeforeTheyStart) {
+  Raster big(4096, 4096, kSea);
+  big.SetPixel(5, 5, kFactions[0].colour);
+  const std::vector<std::uint8_t> png = WritePng(big);
+  WriteText(Path("big.png"), std::string(png.begin(), png.end()));
+  const SimRun run = RunSim({"--map", Path("big.png"), "--seeds", "1-1024", "--jobs", "1024",
+                             "--generations", "1", "--summary", Path("s.csv")});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("big.png: 1024 worlds at once need about "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("of memory available; give --jobs "), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("s.csv")));
+}
+
 }  // namespace
 }  // namespace kestrava::simcli_test
