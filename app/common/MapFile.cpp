@@ -166,13 +166,43 @@ void ReadPngBytes(MapReader& reader) {
   }
 }
 
+std::uint32_t LittleEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+// Width and height as the header gives them, where the bytes reach that far.
+std::optional<std::pair<std::int64_t, std::int64_t>> HeaderSize(const MapBytes& bytes,
+                                                                ImageFormat format) {
+  if (format == ImageFormat::Png) {
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    return std::pair{std::int64_t{BigEndian32(bytes.data() + 16)},
+                     std::int64_t{BigEndian32(bytes.data() + 20)}};
+  }
+  if (bytes.size() < 26) return std::nullopt;
+  if (LittleEndian32(bytes.data() + 14) == 12) {  // the oldest header, 16-bit sizes
+    return std::pair{std::int64_t{bytes[18] | bytes[19] << 8},
+                     std::int64_t{bytes[20] | bytes[21] << 8}};
+  }
+  const auto height = static_cast<std::int32_t>(LittleEndian32(bytes.data() + 22));
+  return std::pair{std::int64_t{static_cast<std::int32_t>(LittleEndian32(bytes.data() + 18))},
+                   height < 0 ? -std::int64_t{height} : std::int64_t{height}};
+}
+
 }  // namespace
 
-MapBytes ReadMapBytes(const std::string& path) {
+MapBytes ReadMapBytes(const std::string& path, const PictureLimit& largest) {
   MapReader reader(path);
-  // Enough to tell every format apart.
-  reader.FillTo(16);
+  // Enough to tell every format apart and to read the picture's size.
+  reader.FillTo(32);
   const auto format = FormatOfBytes(reader.Bytes());
+  if (format) {
+    const auto size = HeaderSize(reader.Bytes(), *format);
+    if (size && (size->first > largest.width || size->second > largest.height))
+      reader.Fail("a picture of " + std::to_string(size->first) + " x " +
+                  std::to_string(size->second) + " pixels is larger than the " +
+                  std::to_string(largest.width) + " x " + std::to_string(largest.height) +
+                  " opened here");
+  }
   if (format == ImageFormat::Bmp) ReadBmpBytes(reader, path);
   if (format == ImageFormat::Png) ReadPngBytes(reader);
   return std::move(reader.Bytes());

@@ -64,9 +64,9 @@ MapOrSave DecodeMapOrSave(std::span<const std::uint8_t> bytes, const std::string
   return result;
 }
 
-MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly) {
+MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly, const PictureLimit& largest) {
   try {
-    return DecodeMapOrSave(ReadMapBytes(path), path, pictureOnly);
+    return DecodeMapOrSave(ReadMapBytes(path, largest), path, pictureOnly);
   } catch (const std::bad_alloc&) {
     throw IoError(path + ": out of memory");
   }

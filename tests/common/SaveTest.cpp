@@ -8,6 +8,7 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <limits>
 
@@ -18,6 +19,7 @@
 #include "RunState.h"
 #include "SaveFile.h"
 #include "SmallMap.h"
+#include "WindowGeometry.h"
 
 namespace kestrava {
 namespace {
@@ -227,6 +229,44 @@ TEST(SaveFile, LoadRefusesAFifoWithoutWaitingForAWriter) {
   ::unlink(fifo.c_str());
   ASSERT_TRUE(ended) << "waited for a writer";
   EXPECT_EQ(said, fifo + ": is a FIFO, not a regular file; only regular files are read");
+}
+
+// The window refuses a picture larger than its map area by the header's size, before a pixel
+// is read: only the headers of these are written.
+TEST(SaveFile, PicturesLargerThanTheWindowsAreRefusedByTheirHeader) {
+  const auto folder = std::filesystem::temp_directory_path();
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const std::vector<std::uint8_t> header{0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0};
+  AppendPngChunk(png, "IHDR", header);
+  std::vector<std::uint8_t> bmp = WriteBmp(Raster(4, 4, kSea));
+  bmp.resize(54);
+  bmp[18] = 0x81;  // 641 wide
+  bmp[19] = 0x02;
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string said;
+  };
+  for (const Case& c : {Case{"huge.png", png, "a picture of 16384 x 16384 pixels"},
+                        Case{"wide.bmp", bmp, "a picture of 641 x 4 pixels"}}) {
+    const std::string path =
+        (folder / ("kestrava-" + std::to_string(::getpid()) + c.name)).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                static_cast<std::streamsize>(c.bytes.size()));
+    }
+    try {
+      LoadMapOrSave(path, false, kMapAreaLimit);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path + ": " + c.said + " is larger than the 640 x 512 opened here");
+    }
+    // Without the limit the header alone gets as far as the decoder.
+    EXPECT_THROW(LoadMapOrSave(path), IoError);
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace
