@@ -198,10 +198,9 @@ MapBytes ReadMapBytes(const std::string& path, const PictureLimit& largest) {
   if (format) {
     const auto size = HeaderSize(reader.Bytes(), *format);
     if (size && (size->first > largest.width || size->second > largest.height))
-      reader.Fail("a picture of " + std::to_string(size->first) + " x " +
-                  std::to_string(size->second) + " pixels is larger than the " +
-                  std::to_string(largest.width) + " x " + std::to_string(largest.height) +
-                  " opened here");
+      reader.Fail("maps of up to " + std::to_string(largest.width) + " x " +
+                  std::to_string(largest.height) + " pixels are opened here; this one is " +
+                  std::to_string(size->first) + " x " + std::to_string(size->second));
   }
   if (format == ImageFormat::Bmp) ReadBmpBytes(reader, path);
   if (format == ImageFormat::Png) ReadPngBytes(reader);

@@ -247,8 +247,7 @@ TEST(SaveFile, PicturesLargerThanTheWindowsAreRefusedByTheirHeader) {
     std::vector<std::uint8_t> bytes;
     std::string said;
   };
-  for (const Case& c : {Case{"huge.png", png, "a picture of 16384 x 16384 pixels"},
-                        Case{"wide.bmp", bmp, "a picture of 641 x 4 pixels"}}) {
+  for (const Case& c : {Case{"huge.png", png, "16384 x 16384"}, Case{"wide.bmp", bmp, "641 x 4"}}) {
     const std::string path =
         (folder / ("kestrava-" + std::to_string(::getpid()) + c.name)).string();
     {
@@ -261,7 +260,7 @@ TEST(SaveFile, PicturesLargerThanTheWindowsAreRefusedByTheirHeader) {
       ADD_FAILURE() << c.name << " opened";
     } catch (const IoError& e) {
       EXPECT_EQ(std::string(e.what()),
-                path + ": " + c.said + " is larger than the 640 x 512 opened here");
+                path + ": maps of up to 640 x 512 pixels are opened here; this one is " + c.said);
     }
     // Without the limit the header alone gets as far as the decoder.
     EXPECT_THROW(LoadMapOrSave(path), IoError);

@@ -1,6 +1,7 @@
 // The first SIGINT or SIGTERM ends a write or an open that waits on a pipe or a FIFO nobody
 // reads: within a second, with a message and the signal's exit status, leaving nothing behind.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@ namespace {
 struct Blocked {
   const char* name;
   int signal;
-  const char* waitsIn;  // in the name of the kernel function the program waits in
   const char* said;
 };
 
@@ -37,9 +37,19 @@ TEST_P(BlockedOnPipe, FirstSignalEndsTheWaitWithinASecond) {
   if (name == "OutToAFifoWithoutReader") args.insert(args.end(), {"--out", Path("fifo")});
   SimProcess run(args, SimProcess::OutputTo{pipe[1]});
   ::close(pipe[1]);
-  const bool waiting =
-      PollUntil([&] { return run.WaitingIn().find(c.waitsIn) != std::string::npos; }, 30);
-  ASSERT_TRUE(waiting) << "waits in \"" << run.WaitingIn() << "\"";
+  // Waiting: asleep for a while, and for the census with the pipe full.
+  const int capacity = ::fcntl(pipe[0], F_GETPIPE_SZ);
+  int asleepPolls = 0;
+  const bool waiting = PollUntil(
+      [&] {
+        int held = 0;
+        ::ioctl(pipe[0], FIONREAD, &held);
+        const bool blocked = run.Sleeping() && (name != "CensusToAFullPipe" || held >= capacity);
+        asleepPolls = blocked ? asleepPolls + 1 : 0;
+        return asleepPolls >= 60;  // about 300 ms
+      },
+      30);
+  ASSERT_TRUE(waiting) << "never waited on the pipe";
   run.Signal(c.signal);
   const auto start = std::chrono::steady_clock::now();
   const auto ended = run.WaitAtMost(5);
@@ -53,10 +63,9 @@ TEST_P(BlockedOnPipe, FirstSignalEndsTheWaitWithinASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BlockedOnPipe,
-                         ::testing::Values(Blocked{"CensusToAFullPipe", SIGTERM, "pipe_write",
+                         ::testing::Values(Blocked{"CensusToAFullPipe", SIGTERM,
                                                    "standard output: writing stopped by signal"},
                                            Blocked{"OutToAFifoWithoutReader", SIGINT,
-                                                   "wait_for_partner",
                                                    "fifo: waiting for a reader stopped by signal"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -99,11 +99,13 @@ std::optional<SimRun> SimProcess::WaitAtMost(double seconds) {
   return Collect(status);
 }
 
-std::string SimProcess::WaitingIn() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/wchan");
-  std::string where;
-  std::getline(in, where);
-  return where == "0" ? "" : where;
+bool SimProcess::Sleeping() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The state follows the command's name in parentheses.
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 SimRun SimProcess::Collect(int status) {

@@ -46,8 +46,8 @@ class SimProcess {
   SimRun Wait();
   // Waits at most `seconds`; nullopt (the program is then killed) if it had not ended.
   std::optional<SimRun> WaitAtMost(double seconds);
-  // What the program's main thread waits in ("pipe_write", ...), empty while it runs.
-  std::string WaitingIn() const;
+  // Whether the program's main thread sleeps, as it does while it waits on a pipe.
+  bool Sleeping() const;
 
  private:
   void Start(const std::vector<std::string>& args, std::optional<uid_t> user,
