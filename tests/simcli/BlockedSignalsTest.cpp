@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BlockedOnPipe,
                                                    "standard output: writing stopped by signal"},
                                            Blocked{"OutToAFifoWithoutReader", SIGINT,
                                                    "fifo: waiting for a reader stopped by signal"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace kestrava::simcli_test

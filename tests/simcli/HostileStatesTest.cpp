@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateChunks{"Damaged", {"kestrava-run 1\n" + kLong + "\n"}, "damaged run state"},
         StateChunks{"TwoOneLong", {StateAt(3), "kestrava-run 2\n" + kLong}, "two run states"},
         StateChunks{"TwoLong", {"kestrava-run 2\n" + kLong, StateAt(3) + kLong}, "two run states"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 bool AllVisible(const std::string& text) {
   for (const char c : text) {

@@ -70,8 +70,8 @@ TEST_P(BrokenStandardOutput, EveryCommandSaysSoAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenStandardOutput,
-                         ::testing::Values(Stdout::Full, Stdout::Closed), [](const auto& info) {
-                           return info.param == Stdout::Full ? "DevFull" : "Closed";
+                         ::testing::Values(Stdout::Full, Stdout::Closed), [](const auto& tested) {
+                           return tested.param == Stdout::Full ? "DevFull" : "Closed";
                          });
 
 // Standard output closed: an output file opened later must not take its place.
