@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "Png.h"
 #include "PngChunks.h"
 #include "SimCliSupport.h"
@@ -92,9 +90,10 @@ TEST_F(SimCliTest, TallyChecksRowsAgainstTheMapAndKeepsColumnsApart) {
   const SimRun table = RunSim({"--tally", Path("big.csv")});
   ASSERT_EQ(table.exitCode, 0) << table.err;
   // Every figure in faction 1's line stands apart from its neighbours.
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(table.out, match, std::regex("\n 1 [^\n]*\n"))) << table.out;
-  EXPECT_NE(match.str().find(" 268435456.0 "), std::string::npos) << table.out;
+  const std::size_t start = table.out.find("\n 1 ");
+  ASSERT_NE(start, std::string::npos) << table.out;
+  const std::string line = table.out.substr(start + 1, table.out.find('\n', start + 1) - start);
+  EXPECT_NE(line.find(" 268435456.0 "), std::string::npos) << table.out;
 }
 
 // More worlds at once than the memory holds are refused before any starts, saying how many fit.
