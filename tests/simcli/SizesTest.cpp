@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "Png.h"
 #include "PngChunks.h"
 #include "SimCliSupport.h"
@@ -70,12 +72,17 @@ TEST_F(SimCliTest, TallyChecksRowsAgainstTheMapAndKeepsColumnsApart) {
   const std::vector<std::vector<std::string>> rows = ReadCsv(Path("s.csv"));
   ASSERT_EQ(rows.size(), 2u);
   // Faction 1 alone holds the most pixels any map has.
-  std::vector<std::string> row = rows[1];
-  for (int k = 1; k <= kFactionCount; ++k) row[static_cast<std::size_t>(k)] = "0";
-  row[1] = "268435456";
-  row[22] = "1";
-  std::string line;
-  for (const std::string& field : row) line += (line.empty() ? "" : ",") + field;
+  std::string line = rows[1][0];
+  for (std::size_t i = 1; i < rows[1].size(); ++i) {
+    line += ',';
+    if (i == 1) {
+      line += "268435456";
+    } else if (i <= kFactionCount) {
+      line += '0';
+    } else {
+      line += i == 22 ? std::string(1, '1') : rows[1][i];  // the leader
+    }
+  }
   WriteText(Path("big.csv"), simcli::SummaryCsvHeader() + line + "\n");
 
   const SimRun withMap = RunSim({"--tally", Path("big.csv"), "--map", Path("map.bmp")});
@@ -92,8 +99,9 @@ TEST_F(SimCliTest, TallyChecksRowsAgainstTheMapAndKeepsColumnsApart) {
   // Every figure in faction 1's line stands apart from its neighbours.
   const std::size_t start = table.out.find("\n 1 ");
   ASSERT_NE(start, std::string::npos) << table.out;
-  const std::string line = table.out.substr(start + 1, table.out.find('\n', start + 1) - start);
-  EXPECT_NE(line.find(" 268435456.0 "), std::string::npos) << table.out;
+  const std::string_view rest = std::string_view(table.out).substr(start + 1);
+  const std::string_view factionOne = rest.substr(0, rest.find('\n'));
+  EXPECT_NE(factionOne.find(" 268435456.0 "), std::string_view::npos) << table.out;
 }
 
 // More worlds at once than the memory holds are refused before any starts, saying how many fit.
