@@ -5,10 +5,14 @@
 #include <map>
 #include <vector>
 
+#include "VisibleText.h"
+
 namespace kestrava {
 namespace {
 
 constexpr std::string_view kMagic = "kestrava-run";
+// Every line of the longest state this format writes, with room to spare.
+constexpr std::size_t kMaxRunStateBytes = 1024;
 
 [[noreturn]] void Damaged(const std::string& fault) {
   throw RunStateError("damaged run state: " + fault, false);
@@ -20,7 +24,7 @@ std::uint64_t Number(std::string_view key, std::string_view text, std::uint64_t 
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || text.find_first_not_of("0123456789") != text.npos || ec != std::errc() ||
       ptr != end || value > max) {
-    Damaged(std::string(key) + " \"" + std::string(text) + "\" is not a number from 0 to " +
+    Damaged(std::string(key) + " " + Quoted(text) + " is not a number from 0 to " +
             std::to_string(max));
   }
   return value;
@@ -61,6 +65,8 @@ RunState ParseRunState(std::string_view text) {
   // The version comes first: a newer format may hold lines of any shape after it.
   const std::string magic = std::string(kMagic) + " ";
   const std::size_t firstEnd = text.find('\n');
+  if (firstEnd != text.npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
+    Damaged("its line ends are CR LF; a run state's lines end in LF alone");
   if (text.rfind(magic, 0) != 0 || firstEnd == text.npos)
     Damaged("it does not begin with " + std::string(kMagic));
   const auto version = Number("version", text.substr(magic.size(), firstEnd - magic.size()),
@@ -72,6 +78,10 @@ RunState ParseRunState(std::string_view text) {
                         true);
   }
   if (version < 1) Damaged("format 0 does not exist");
+  if (text.size() > kMaxRunStateBytes)
+    Damaged(std::to_string(text.size()) + " bytes, longer than a state of format " +
+            std::to_string(kRunStateVersion) + " can be (" + std::to_string(kMaxRunStateBytes) +
+            ")");
   text.remove_prefix(firstEnd + 1);
 
   std::vector<std::pair<std::string_view, std::string_view>> lines;
@@ -81,14 +91,14 @@ RunState ParseRunState(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     const std::size_t space = line.find(' ');
-    if (space == line.npos) Damaged("line \"" + std::string(line) + "\" has no value");
+    if (space == line.npos) Damaged("line " + Quoted(line) + " has no value");
     lines.emplace_back(line.substr(0, space), line.substr(space + 1));
   }
 
   std::map<std::string_view, std::string_view> values;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!values.emplace(lines[i].first, lines[i].second).second)
-      Damaged(std::string(lines[i].first) + " is given twice");
+      Damaged(VisibleText(lines[i].first) + " is given twice");
   }
   auto take = [&](std::string_view key) {
     const auto found = values.find(key);
@@ -106,7 +116,7 @@ RunState ParseRunState(std::string_view text) {
       static_cast<int>(Number("census-phase", take("census-phase"), kCensusPeriod - 1));
   state.switches.doubleMove = DoubleList(take("double"));
   state.switches.favour = Number("favour", take("favour"), 1) == 1;
-  if (!values.empty()) Damaged("unknown line \"" + std::string(values.begin()->first) + "\"");
+  if (!values.empty()) Damaged("unknown line " + Quoted(values.begin()->first));
   return state;
 }
 

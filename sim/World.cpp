@@ -1,5 +1,6 @@
 #include "World.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +15,10 @@ World::World(Raster map, const RunState& state, SweepKind sweep, DrawsMadeOn dra
 }
 
 bool World::Step() {
+  if (generation_ == std::numeric_limits<std::int64_t>::max())
+    throw std::overflow_error("the generation count is at its largest, " +
+                              std::to_string(generation_) +
+                              "; no further generation can be counted");
   census_ = sweeper_->Sweep(map_, random_, switches_);
   ++generation_;
   if (++censusPhase_ < kCensusPeriod) return false;
@@ -38,6 +43,8 @@ void World::Replace(Raster&& map, const RunState& state, const Census& latest) {
 }
 
 void World::CheckState(const RunState& state) {
+  if (state.generation < 0)
+    throw std::invalid_argument("generation " + std::to_string(state.generation) + " is below 0");
   if (state.censusPhase < 0 || state.censusPhase >= kCensusPeriod)
     throw std::invalid_argument("census phase " + std::to_string(state.censusPhase) +
                                 " is outside 0 to " + std::to_string(kCensusPeriod - 1));

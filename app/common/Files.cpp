@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,30 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Reason(int error) { return std::strerror(error); }
+
+std::atomic<StopCheck> stopCheck{nullptr};
+
+bool StopAsked() {
+  const StopCheck check = stopCheck.load();
+  return check != nullptr && check();
+}
+
+// After EINTR or a short write: gives up when a stop was asked for since the call began, so a
+// blocked call ends at the first signal. One asked before goes on: the outputs of a stopped
+// run are still written.
+void StopIfAskedSince(bool askedBefore, const std::string& what) {
+  if (!askedBefore && StopAsked()) throw StoppedWhileBlocked(what + " stopped by signal");
+}
+
+std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory";
+  const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "not a file";
+  return std::string("is ") + kind + ", not a regular file; only regular files are read";
+}
 
 // Temporary files a signal handler may have to remove: a fixed table, since the handler may
 // neither allocate nor lock.
@@ -124,35 +149,98 @@ FileIdentity IdentityOfStandardOutput() {
   return FileIdentity{st.st_dev, st.st_ino, "", S_ISCHR(st.st_mode)};
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw IoError(path + ": " + Reason(errno));
+void SetStopCheck(StopCheck check) { stopCheck.store(check); }
+
+int OpenRegularFile(const std::string& path) {
+  // Looked at before it is opened: opening a FIFO for reading waits for a writer, and opening
+  // a device may do something of its own.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0) throw IoError(path + ": " + Reason(errno));
+  if (!S_ISREG(st.st_mode)) throw IoError(path + ": " + NotRegular(st.st_mode));
+  // Without waiting, in case the name was replaced by a FIFO since.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw IoError(path + ": " + Reason(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::string what = NotRegular(st.st_mode);
     ::close(fd);
-    throw IoError(path + ": is a directory");
+    throw IoError(path + ": " + what);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::size_t ReadSome(int fd, std::uint8_t* into, std::size_t want, const std::string& path) {
+  const bool askedBefore = StopAsked();
+  while (true) {
+    const ssize_t got = ::read(fd, into, want);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) {
+      StopIfAskedSince(askedBefore, path + ": reading");
+      continue;
+    }
+    throw IoError(path + ": read failed: " + Reason(errno));
+  }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+  const int fd = OpenRegularFile(path);
+  struct stat st {};
   auto tooLong = [&] {
     ::close(fd);
     return IoError(path + ": longer than " + std::to_string(maxBytes) + " bytes, refused");
   };
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) throw tooLong();
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) throw tooLong();
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 1 << 16> buffer;
   while (true) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
+    std::size_t got = 0;
+    try {
+      got = ReadSome(fd, buffer.data(), buffer.size(), path);
+    } catch (...) {
       ::close(fd);
-      throw IoError(path + ": read failed: " + Reason(error));
+      throw;
     }
-    if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) throw tooLong();
-    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+    if (got == 0) break;
+    if (bytes.size() + got > maxBytes) throw tooLong();
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
   }
   ::close(fd);
   return bytes;
+}
+
+LineReader::LineReader(std::string path, std::size_t maxLineBytes)
+    : path_(std::move(path)), maxLineBytes_(maxLineBytes), fd_(OpenRegularFile(path_)) {}
+
+LineReader::~LineReader() { ::close(fd_); }
+
+bool LineReader::Next(std::string& line) {
+  constexpr std::size_t kPiece = 1 << 16;
+  while (true) {
+    const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(at_);
+    const auto newline = std::find(begin, buffer_.end(), '\n');
+    if (newline != buffer_.end() || (ended_ && begin != buffer_.end())) {
+      line.assign(begin, newline);
+      at_ = static_cast<std::size_t>(newline - buffer_.begin()) + (newline != buffer_.end());
+      ++lineNumber_;
+      if (line.size() > maxLineBytes_) break;
+      return true;
+    }
+    if (ended_) return false;
+    if (buffer_.size() - at_ > maxLineBytes_) {
+      ++lineNumber_;
+      break;
+    }
+    buffer_.erase(buffer_.begin(), begin);
+    at_ = 0;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kPiece);
+    const std::size_t got = ReadSome(fd_, buffer_.data() + had, kPiece, path_);
+    buffer_.resize(had + got);
+    if (got > 0) empty_ = false;
+    if (got == 0) ended_ = true;
+  }
+  throw IoError(path_ + " line " + std::to_string(lineNumber_) + ": longer than " +
+                std::to_string(maxLineBytes_) + " bytes, not a line this file can hold");
 }
 
 void AtomicFile::SetNameSourceForTesting(NameSource source) {
@@ -168,14 +256,11 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     if (S_ISDIR(st.st_mode)) throw IoError(target_ + ": is a directory");
     if (!S_ISREG(st.st_mode)) {
       // Devices, FIFOs and terminals take the bytes as they come; renaming over them would
-      // replace the node itself.
-      const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) throw IoError(target_ + ": cannot open: " + Reason(errno));
-      file_ = ::fdopen(fd, "wb");
-      if (file_ == nullptr) {
-        ::close(fd);
-        throw IoError(target_ + ": cannot open: " + Reason(errno));
-      }
+      // replace the node itself. A FIFO's open waits for a reader, as long as no stop is asked.
+      const bool askedBefore = StopAsked();
+      while ((fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR)
+        StopIfAskedSince(askedBefore, target_ + ": waiting for a reader");
+      if (fd_ < 0) throw IoError(target_ + ": cannot open: " + Reason(errno));
       return;
     }
     existing = st;
@@ -222,28 +307,17 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     }
     ::fchmod(fd, existing->st_mode & 07777);
   }
-  file_ = ::fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    Discard();
-    throw IoError(target_ + ": cannot create: " + Reason(error));
-  }
+  fd_ = fd;
 }
 
 AtomicFile::AtomicFile(StandardOutput output) : target_(std::move(output.label)) {
-  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd >= 0) file_ = ::fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw IoError(target_ + ": cannot write: " + Reason(error));
-  }
+  fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) throw IoError(target_ + ": cannot write: " + Reason(errno));
 }
 
 AtomicFile::~AtomicFile() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   Discard();
 }
 
@@ -256,16 +330,39 @@ void AtomicFile::Discard() {
 }
 
 void AtomicFile::Fail(const std::string& what, int error) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   Discard();
   throw IoError(target_ + ": " + what + ": " + Reason(error));
 }
 
+void AtomicFile::Flush() {
+  const bool askedBefore = StopAsked();
+  std::size_t at = 0;
+  while (at < buffer_.size()) {
+    const ssize_t wrote = ::write(fd_, buffer_.data() + at, buffer_.size() - at);
+    if (wrote >= 0) at += static_cast<std::size_t>(wrote);
+    // A signal ends a write that waits either with EINTR or, once some bytes went, short.
+    if (wrote < 0 && errno != EINTR) Fail("write failed", errno);
+    if (at < buffer_.size()) {
+      try {
+        StopIfAskedSince(askedBefore, target_ + ": writing");
+      } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        Discard();
+        throw;
+      }
+    }
+  }
+  buffer_.clear();
+}
+
 void AtomicFile::Write(std::span<const std::uint8_t> bytes) {
-  if (file_ == nullptr) throw IoError(target_ + ": already closed");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-    Fail("write failed", errno);
+  constexpr std::size_t kBufferBytes = 1 << 16;
+  if (fd_ < 0) throw IoError(target_ + ": already closed");
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  if (buffer_.size() >= kBufferBytes) Flush();
 }
 
 void AtomicFile::Write(const std::string& text) {
@@ -273,12 +370,12 @@ void AtomicFile::Write(const std::string& text) {
 }
 
 void AtomicFile::Commit() {
-  if (file_ == nullptr) throw IoError(target_ + ": already closed");
-  if (std::fflush(file_) != 0) Fail("write failed", errno);
-  if (!temporary_.empty() && ::fsync(::fileno(file_)) != 0) Fail("write failed", errno);
-  const int closed = std::fclose(file_);
-  file_ = nullptr;
-  if (closed != 0) Fail("write failed", errno);
+  if (fd_ < 0) throw IoError(target_ + ": already closed");
+  Flush();
+  if (!temporary_.empty() && ::fsync(fd_) != 0) Fail("write failed", errno);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) Fail("write failed", errno);
   if (temporary_.empty()) return;
   if (::rename(temporary_.c_str(), final_.c_str()) != 0) Fail("cannot replace", errno);
   // The name now belongs to the target; only after the rename may an abort no longer remove it.

@@ -20,10 +20,56 @@ class IoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole file, refused with an IoError once it is longer than `maxBytes`, so an endless
-// input (a device, a pipe that never ends) cannot fill the memory.
+// A blocking read, write or open given up because a stop was asked for (StopCheck) while it
+// waited: a FIFO nobody writes, a pipe nobody reads. The message names the file.
+class StoppedWhileBlocked : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Asked when a read, write or open returns EINTR: true ends it with StoppedWhileBlocked,
+// false tries again. A program whose stop signals interrupt system calls sets one.
+using StopCheck = bool (*)();
+void SetStopCheck(StopCheck check);
+
+// A file for reading: only a regular file (also through links) is opened, so a FIFO, a
+// device or a socket is refused before anything could wait on it or read it without end.
+// Gives the descriptor; IoError names the file and what it is.
+int OpenRegularFile(const std::string& path);
+
+// The whole file, refused with an IoError once it is longer than `maxBytes`.
 std::vector<std::uint8_t> ReadWholeFile(
     const std::string& path, std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
+
+// Reads up to `want` bytes into `into`, 0 at the end; retries after a signal unless a stop was
+// asked for. IoError names `path`.
+std::size_t ReadSome(int fd, std::uint8_t* into, std::size_t want, const std::string& path);
+
+// A text file read a line at a time (a regular file, OpenRegularFile), so a long file is
+// refused at its first bad line without being read whole. Lines end in LF; the LF is not part
+// of the line. A line longer than `maxLineBytes` is an IoError naming the file and the line.
+class LineReader {
+ public:
+  LineReader(std::string path, std::size_t maxLineBytes);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, or false at the end of the file.
+  bool Next(std::string& line);
+  std::size_t LineNumber() const { return lineNumber_; }
+  bool Empty() const { return empty_; }  // the file held no bytes at all (after the first Next)
+
+ private:
+  std::string path_;
+  std::size_t maxLineBytes_;
+  int fd_ = -1;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  bool empty_ = true;
+  std::size_t lineNumber_ = 0;
+};
 
 // The name a temporary file gets beside its target: ".NAME.tmp-" and six random characters.
 // Such a file is only ever left behind by a program that was killed; it is never reused.
@@ -63,14 +109,16 @@ class AtomicFile {
 
  private:
   [[noreturn]] void Fail(const std::string& what, int error);
+  void Flush();
   void Discard();
 
   std::string target_;
   std::string final_;      // the regular file replaced on Commit, links resolved
   std::string temporary_;  // empty when written directly
-  std::FILE* file_ = nullptr;
-  int folder_ = -1;  // the temporary file's folder, synced after the rename
-  int slot_ = -1;    // where RemoveTemporaryFilesNow finds the temporary name
+  int fd_ = -1;
+  std::vector<std::uint8_t> buffer_;  // bytes not yet written
+  int folder_ = -1;                   // the temporary file's folder, synced after the rename
+  int slot_ = -1;                     // where RemoveTemporaryFilesNow finds the temporary name
 };
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);

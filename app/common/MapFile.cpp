@@ -12,6 +12,7 @@
 
 #include "Bmp.h"
 #include "Files.h"
+#include "SaveFile.h"
 
 namespace kestrava {
 namespace {
@@ -22,9 +23,22 @@ constexpr std::uint64_t kBmpHeaderRoom = 14 + 124 + 12 + 256 * 4;
 
 constexpr std::uint32_t kPngMaxChunk = 0x7FFFFFFFu;  // the format's own limit
 
-// Text chunks up to this size are kept (a save's run state is one); longer ones are never
-// read, as nothing this program reads from text is that long.
+// Text chunks up to this size are kept; longer ones are never read, as nothing this program
+// reads from text is that long. A run state is kept whatever its length: a newer format's or a
+// damaged one must be refused as a short one is, never passed over as if the file held none.
 constexpr std::uint32_t kMaxKeptTextChunk = 1 << 16;
+
+// Chunks that carry no pixels (anything but a non-empty IDAT): a map has a handful. Millions of
+// them would cost far more time and memory than any picture, so a file with more is refused.
+constexpr int kMaxChunksWithoutPixels = 4096;
+
+bool IsRunStateChunk(const MapBytes& bytes, std::size_t at) {
+  const std::size_t keyword = std::strlen(kRunStateKeyword);
+  return bytes.size() >= at + 8 + keyword + 1 &&
+         std::memcmp(bytes.data() + at + 4, "tEXt", 4) == 0 &&
+         std::memcmp(bytes.data() + at + 8, kRunStateKeyword, keyword) == 0 &&
+         bytes[at + 8 + keyword] == 0;
+}
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -40,18 +54,14 @@ bool IsTextChunk(const std::uint8_t* type) {
 class MapReader {
  public:
   explicit MapReader(std::string path) : path_(std::move(path)) {
-    fd_.fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_.fd < 0) throw IoError(path_ + ": " + std::strerror(errno));
+    fd_.fd = OpenRegularFile(path_);
     struct stat st {};
     if (::fstat(fd_.fd, &st) == 0) {
-      if (S_ISDIR(st.st_mode)) Fail("is a directory");
-      if (S_ISREG(st.st_mode)) {
-        fileSize_ = static_cast<std::uint64_t>(st.st_size);
-        if (*fileSize_ > kMaxMapFileBytes)
-          Fail("a file of " + std::to_string(*fileSize_) +
-               " bytes is larger than any map this program reads (" +
-               std::to_string(kMaxMapFileBytes) + " bytes at most)");
-      }
+      fileSize_ = static_cast<std::uint64_t>(st.st_size);
+      if (*fileSize_ > kMaxMapFileBytes)
+        Fail("a file of " + std::to_string(*fileSize_) +
+             " bytes is larger than any map this program reads (" +
+             std::to_string(kMaxMapFileBytes) + " bytes at most)");
     }
   }
   MapReader(const MapReader&) = delete;
@@ -90,13 +100,9 @@ class MapReader {
 
  private:
   std::size_t ReadInto(std::uint8_t* into, std::size_t want) {
-    while (true) {
-      const ssize_t got = ::read(fd_.fd, into, want);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) Fail(std::string("read failed: ") + std::strerror(errno));
-      if (got == 0) ended_ = true;
-      return static_cast<std::size_t>(got);
-    }
+    const std::size_t got = ReadSome(fd_.fd, into, want, path_);
+    if (got == 0) ended_ = true;
+    return got;
   }
 
   struct Descriptor {
@@ -128,6 +134,7 @@ void ReadBmpBytes(MapReader& reader, const std::string& path) {
 void ReadPngBytes(MapReader& reader) {
   std::size_t at = 8;        // where the next chunk starts among the bytes kept
   std::uint64_t offset = 8;  // and in the file
+  int withoutPixels = 0;
   while (true) {
     auto& bytes = reader.Bytes();
     reader.FillTo(at + 8);
@@ -137,7 +144,15 @@ void ReadPngBytes(MapReader& reader) {
     if (length > kPngMaxChunk || (reader.FileSize() && offset + chunkBytes > *reader.FileSize()))
       reader.Fail("damaged PNG: a chunk of " + std::to_string(length) +
                   " bytes does not fit in the file");
+    if ((length == 0 || std::memcmp(bytes.data() + at + 4, "IDAT", 4) != 0) &&
+        ++withoutPixels > kMaxChunksWithoutPixels)
+      reader.Fail("PNG of more than " + std::to_string(kMaxChunksWithoutPixels) +
+                  " chunks that carry no pixels, far more than any map has; refused");
     if (IsTextChunk(bytes.data() + at + 4) && length > kMaxKeptTextChunk) {
+      reader.FillTo(at + 8 + std::strlen(kRunStateKeyword) + 1);
+    }
+    if (IsTextChunk(bytes.data() + at + 4) && length > kMaxKeptTextChunk &&
+        !IsRunStateChunk(bytes, at)) {
       const std::uint64_t alreadyRead = bytes.size() - at;
       bytes.resize(at);
       reader.Skip(chunkBytes - std::min(alreadyRead, chunkBytes));
@@ -151,13 +166,42 @@ void ReadPngBytes(MapReader& reader) {
   }
 }
 
+std::uint32_t LittleEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+// Width and height as the header gives them, where the bytes reach that far.
+std::optional<std::pair<std::int64_t, std::int64_t>> HeaderSize(const MapBytes& bytes,
+                                                                ImageFormat format) {
+  if (format == ImageFormat::Png) {
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    return std::pair{std::int64_t{BigEndian32(bytes.data() + 16)},
+                     std::int64_t{BigEndian32(bytes.data() + 20)}};
+  }
+  if (bytes.size() < 26) return std::nullopt;
+  if (LittleEndian32(bytes.data() + 14) == 12) {  // the oldest header, 16-bit sizes
+    return std::pair{std::int64_t{bytes[18] | bytes[19] << 8},
+                     std::int64_t{bytes[20] | bytes[21] << 8}};
+  }
+  const auto height = static_cast<std::int32_t>(LittleEndian32(bytes.data() + 22));
+  return std::pair{std::int64_t{static_cast<std::int32_t>(LittleEndian32(bytes.data() + 18))},
+                   height < 0 ? -std::int64_t{height} : std::int64_t{height}};
+}
+
 }  // namespace
 
-MapBytes ReadMapBytes(const std::string& path) {
+MapBytes ReadMapBytes(const std::string& path, const PictureLimit& largest) {
   MapReader reader(path);
-  // Enough to tell every format apart.
-  reader.FillTo(16);
+  // Enough to tell every format apart and to read the picture's size.
+  reader.FillTo(32);
   const auto format = FormatOfBytes(reader.Bytes());
+  if (format) {
+    const auto size = HeaderSize(reader.Bytes(), *format);
+    if (size && (size->first > largest.width || size->second > largest.height))
+      reader.Fail("maps of up to " + std::to_string(largest.width) + " x " +
+                  std::to_string(largest.height) + " pixels are opened here; this one is " +
+                  std::to_string(size->first) + " x " + std::to_string(size->second));
+  }
   if (format == ImageFormat::Bmp) ReadBmpBytes(reader, path);
   if (format == ImageFormat::Png) ReadPngBytes(reader);
   return std::move(reader.Bytes());

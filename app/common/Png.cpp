@@ -12,6 +12,7 @@
 #include "Files.h"
 #include "PngChunks.h"
 #include "PngRows.h"
+#include "VisibleText.h"
 
 namespace kestrava {
 namespace {
@@ -271,7 +272,9 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
   // each) would refuse long thin maps well under it. Chunk memory keeps libpng's defaults.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 
-  if (!ReadHeader(png, info)) Fail(source, "damaged or truncated PNG");
+  if (!ReadHeader(png, info))
+    Fail(source, std::string("damaged or truncated PNG") +
+                     (in.fault[0] != 0 ? ": " + VisibleText(in.fault) : ""));
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (std::int64_t{width} * height > kMaxBmpPixels)
@@ -279,7 +282,9 @@ Raster ReadPng(std::span<const std::uint8_t> bytes, const std::string& source) {
                      " pixels is larger than " + std::to_string(kMaxBmpPixels) + " pixels");
 
   // Any later step that libpng fails, in its words.
-  const auto undecodable = [&] { Fail(source, std::string("PNG cannot be read: ") + in.fault); };
+  const auto undecodable = [&] {
+    Fail(source, std::string("PNG cannot be read: ") + VisibleText(in.fault));
+  };
   const Layout layout = LayoutOf(png, info);
   const bool direct = layout.colorType == PNG_COLOR_TYPE_RGB && layout.depth == 8;
   int passes = 1;

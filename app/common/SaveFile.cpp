@@ -1,5 +1,7 @@
 #include "SaveFile.h"
 
+#include <new>
+
 #include "ImageFormat.h"
 #include "MapFile.h"
 #include "PngChunks.h"
@@ -62,8 +64,12 @@ MapOrSave DecodeMapOrSave(std::span<const std::uint8_t> bytes, const std::string
   return result;
 }
 
-MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly) {
-  return DecodeMapOrSave(ReadMapBytes(path), path, pictureOnly);
+MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly, const PictureLimit& largest) {
+  try {
+    return DecodeMapOrSave(ReadMapBytes(path, largest), path, pictureOnly);
+  } catch (const std::bad_alloc&) {
+    throw IoError(path + ": out of memory");
+  }
 }
 
 }  // namespace kestrava

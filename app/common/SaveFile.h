@@ -8,6 +8,7 @@
 
 #include "Files.h"
 #include "HistoryChunk.h"
+#include "MapFile.h"
 #include "Raster.h"
 #include "RunState.h"
 #include "SaveState.h"
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> EncodeSave(const Raster& raster, const RunState& state
 // state is not read, so it opens as the plain map its picture shows.
 MapOrSave DecodeMapOrSave(std::span<const std::uint8_t> bytes, const std::string& source,
                           bool pictureOnly = false);
-MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly = false);
+MapOrSave LoadMapOrSave(const std::string& path, bool pictureOnly = false,
+                        const PictureLimit& largest = {});
 
 }  // namespace kestrava

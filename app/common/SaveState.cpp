@@ -33,19 +33,23 @@ std::vector<std::uint8_t> RunStateChunkData(const RunState& state) {
 
 std::optional<RunState> ReadSaveState(std::span<const std::uint8_t> png,
                                       const std::string& source) {
-  std::optional<RunState> state;
+  // Two states are refused whatever either holds: which one counts could not be told.
+  std::optional<PngChunk> found;
+  std::string_view text;
   for (const PngChunk& chunk : ReadPngChunks(png, source)) {
-    const auto text = StateText(chunk);
-    if (!text) continue;
-    if (state) throw SaveStateError(source + ": the save holds two run states");
-    if (!chunk.crcMatches) throw SaveStateError(source + ": the save's run state is damaged (CRC)");
-    try {
-      state = ParseRunState(*text);
-    } catch (const RunStateError& e) {
-      throw SaveStateError(source + ": " + e.what());
-    }
+    const auto state = StateText(chunk);
+    if (!state) continue;
+    if (found) throw SaveStateError(source + ": the save holds two run states");
+    found = chunk;
+    text = *state;
   }
-  return state;
+  if (!found) return std::nullopt;
+  if (!found->crcMatches) throw SaveStateError(source + ": the save's run state is damaged (CRC)");
+  try {
+    return ParseRunState(text);
+  } catch (const RunStateError& e) {
+    throw SaveStateError(source + ": " + e.what());
+  }
 }
 
 }  // namespace kestrava

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "MapFile.h"
 #include "MapSize.h"
 
 namespace kestrava {
@@ -15,5 +16,7 @@ inline constexpr QSize kSkinSize{870, 580};
 // Where the window paints the map onto the skin, and the largest map that fits there.
 inline constexpr QPoint kMapOrigin{31, 34};
 inline constexpr QRect kMapArea{kMapOrigin, QSize(kMapWidth, kMapHeight)};
+// What the window opens: a larger picture is refused by its header, before it is decoded.
+inline constexpr PictureLimit kMapAreaLimit{kMapArea.width(), kMapArea.height()};
 
 }  // namespace kestrava

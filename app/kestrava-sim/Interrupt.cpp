@@ -29,9 +29,12 @@ void InstallInterruptHandlers() {
   // Both signals are held while the handler runs, so a second one waits for the first.
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a read or write waiting on a FIFO or a full pipe returns at the first
+  // signal, and the file code then gives up on it (SetStopCheck).
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  SetStopCheck([] { return firstSignal != 0; });
 }
 
 int InterruptSignal() { return firstSignal; }

@@ -24,12 +24,24 @@ std::optional<FileIdentity> IdentityOfOutput(const std::string& name) {
 
 }  // namespace
 
+bool IsStandardOutput(const std::string& name) {
+  if (name == kStandardOutputName) return true;
+  // "/dev/stdout" and the like, or the file standard output is redirected to; a device such
+  // as /dev/null may be both and take several outputs, so it is left as a file of its own.
+  const auto identity = IdentityOf(name);
+  return identity && identity->resolvedPath.empty() && !identity->characterDevice &&
+         *identity == IdentityOfStandardOutput();
+}
+
 bool WritesToStandardOutput(const Options& options) {
-  return options.outFile == kStandardOutputName || options.censusFile == kStandardOutputName;
+  for (const auto* name : {&options.outFile, &options.censusFile, &options.plotFile}) {
+    if (*name && IsStandardOutput(**name)) return true;
+  }
+  return false;
 }
 
 void CheckOutputNames(const Options& options) {
-  if (options.outFile == kStandardOutputName && ::isatty(STDOUT_FILENO))
+  if (options.outFile && IsStandardOutput(*options.outFile) && ::isatty(STDOUT_FILENO))
     throw UsageError(
         "--out - writes a PNG picture to standard output, which is a terminal; "
         "redirect it to a file or a program");

@@ -12,6 +12,9 @@ inline constexpr const char* kStandardOutputName = "-";
 // may take several outputs.
 void CheckOutputNames(const Options& options);
 
+// "-", or another name for what standard output is: such an output is written to standard
+// output directly, as "-" is, never renamed over.
+bool IsStandardOutput(const std::string& name);
 // Whether any output goes to standard output, which then carries no summary.
 bool WritesToStandardOutput(const Options& options);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Files.h"
+#include "MapFile.h"
 #include "Png.h"
 
 namespace kestrava::simcli {
@@ -16,11 +17,12 @@ static_assert(std::numeric_limits<std::int32_t>::digits10 + 1 == kSnapshotNumber
 
 }  // namespace
 
-SnapshotWriter::SnapshotWriter(std::string folder, std::int64_t every, std::int64_t generations)
+SnapshotWriter::SnapshotWriter(std::string folder, std::int64_t every, std::int64_t lastGeneration)
     : folder_(std::move(folder)), every_(every) {
-  if (generations > kMaxSnapshotGeneration)
-    throw IoError(folder_ + ": frame numbers have room for " +
-                  std::to_string(kMaxSnapshotGeneration) + " generations at most");
+  if (lastGeneration > kMaxSnapshotGeneration)
+    throw IoError(folder_ + ": frame numbers have room for generations up to " +
+                  std::to_string(kMaxSnapshotGeneration) + "; this run ends at generation " +
+                  std::to_string(lastGeneration));
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (!std::filesystem::is_directory(folder_))
@@ -70,8 +72,7 @@ void SnapshotWriter::WriteQueued() {
     changed_.notify_all();
     std::exception_ptr failure;
     try {
-      WriteFileAtomically((std::filesystem::path(folder_) / SnapshotName(generation)).string(),
-                          WritePng(map, PngEffort::Fast));
+      WriteFrame(generation, map);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -80,6 +81,24 @@ void SnapshotWriter::WriteQueued() {
     if (failure) failure_ = failure;
     changed_.notify_all();
   }
+}
+
+void SnapshotWriter::WriteFrame(std::int64_t generation, const Raster& map) const {
+  const std::string path = (std::filesystem::path(folder_) / SnapshotName(generation)).string();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    // The same game played again writes the same picture; anything else is another game's.
+    bool same = false;
+    try {
+      same = LoadMapFile(path) == map;
+    } catch (const IoError&) {
+    }
+    if (same) return;
+    throw IoError(path + ": already holds another picture of generation " +
+                  std::to_string(generation) +
+                  " (frames of another game); give --frames a folder of its own");
+  }
+  WriteFileAtomically(path, WritePng(map, PngEffort::Fast));
 }
 
 std::string SnapshotWriter::SnapshotName(std::int64_t generation) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "MapCensus.h"
+
 namespace kestrava::simcli {
 namespace {
 
@@ -39,7 +41,8 @@ std::optional<WorldRow> PlayWorld(const Raster& start, World& world, std::uint32
   }
   WorldRow row;
   row.seed = seed;
-  row.census = world.LatestCensus();
+  // A world of no generations reports its map as it stands.
+  row.census = generations == 0 ? MapCensus(start) : world.LatestCensus();
   row.finalSeed = world.Generator().Seed();
   return row;
 }

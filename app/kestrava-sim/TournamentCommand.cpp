@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "Bmp.h"
 #include "Files.h"
 #include "Interrupt.h"
 #include "PlotTitle.h"
@@ -18,6 +19,7 @@
 #include "TournamentMeter.h"
 #include "TournamentStats.h"
 #include "TournamentSummary.h"
+#include "WorldMemory.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -56,6 +58,10 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   settings.jobs = options.jobs ? *options.jobs : AvailableProcessors();
   settings.sweep = options.sweep;
   const TournamentKind kind{MapFingerprint(map), options.generations, options.switches};
+  CheckWorldsFitInMemory(
+      map, settings.sweep,
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(settings.jobs), settings.seeds.Count()),
+      mapName);
 
   // Outputs are opened first, so a bad path fails before a long tournament and not after it.
   std::optional<Plotter> plotter;
@@ -111,9 +117,16 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
   return 0;
 }
 
-int RunTallyCommand(const Options& options, const std::optional<std::string>& mapFingerprint) {
+int RunTallyCommand(const Options& options, const std::optional<Raster>& map) {
+  std::optional<std::string> mapFingerprint;
+  std::int64_t mostPixels = kMaxBmpPixels;
+  if (map) {
+    mapFingerprint = MapFingerprint(*map);
+    mostPixels = std::int64_t{map->Width()} * std::max(map->Height() - 2, 0);
+  }
   std::vector<SummaryFile> files;
-  for (const std::string& path : options.tallyFiles) files.push_back(ReadSummaryCsv(path));
+  for (const std::string& path : options.tallyFiles)
+    files.push_back(ReadSummaryCsv(path, mostPixels));
   const bool switchesGiven = options.switches != Switches{};
   for (const SummaryFile& file : files) {
     if (!file.kind) continue;

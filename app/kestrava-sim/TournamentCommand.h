@@ -18,8 +18,8 @@ int RunTournamentCommand(const Options& options, const Raster& map, const std::s
                          const SignalQuery& interrupt);
 
 // `--tally`: the same table and plot from summaries written earlier. They must be of the
-// generations and switches the options give, if they give them, and of the map with this
-// fingerprint, if there is one.
-int RunTallyCommand(const Options& options, const std::optional<std::string>& mapFingerprint);
+// generations and switches the options give, if they give them, and of `map`, if there is
+// one (--map): its fingerprint, and no row counting more pixels than a census of it can.
+int RunTallyCommand(const Options& options, const std::optional<Raster>& map);
 
 }  // namespace kestrava::simcli

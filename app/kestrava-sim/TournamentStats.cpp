@@ -96,10 +96,18 @@ void PrintTally(std::ostream& out, const Tally& tally, const std::optional<Tourn
   int captionWidth = 0;
   for (const auto& f : kFactions)
     captionWidth = std::max(captionWidth, DisplayWidth(std::string(f.caption)));
+  // The count columns widen for the largest counts, so they never run together.
+  int meanWidth = 11;
+  int spreadWidth = 10;
+  for (const auto& f : kFactions) {
+    const Tally::Faction stats = tally.Of(f.number);
+    meanWidth = std::max(meanWidth, DisplayWidth(Fixed(stats.mean)) + 2);
+    spreadWidth = std::max(spreadWidth, DisplayWidth(Fixed(stats.spread)) + 2);
+  }
   out << "\n"
       << std::string(static_cast<std::size_t>(captionWidth + 3), ' ') << PadLeft("led", 9)
-      << PadLeft("95 % interval", 18) << PadLeft("mean", 11) << PadLeft("spread", 10)
-      << PadLeft("died out", 10) << "\n";
+      << PadLeft("95 % interval", 18) << PadLeft("mean", meanWidth)
+      << PadLeft("spread", spreadWidth) << PadLeft("died out", 10) << "\n";
   for (const auto& f : kFactions) {
     const Tally::Faction stats = tally.Of(f.number);
     const Interval interval = WilsonInterval(stats.led, tally.Worlds());
@@ -111,7 +119,7 @@ void PrintTally(std::ostream& out, const Tally& tally, const std::optional<Tourn
         << std::string(static_cast<std::size_t>(captionWidth - DisplayWidth(caption)), ' ')
         << PadLeft(Percent(static_cast<double>(stats.led) / worlds), 9)
         << PadLeft(Fixed(100 * interval.low) + " - " + Percent(interval.high), 18)
-        << PadLeft(Fixed(stats.mean), 11) << PadLeft(Fixed(stats.spread), 10)
+        << PadLeft(Fixed(stats.mean), meanWidth) << PadLeft(Fixed(stats.spread), spreadWidth)
         << PadLeft(Percent(static_cast<double>(stats.diedOut) / worlds), 10) << "\n";
   }
   if (tally.SharedLeads() > 0) {

@@ -5,8 +5,10 @@
 #include <limits>
 #include <string_view>
 
+#include "Bmp.h"
 #include "Files.h"
 #include "Legend.h"
+#include "VisibleText.h"
 
 namespace kestrava::simcli {
 namespace {
@@ -14,8 +16,8 @@ namespace {
 // Columns after the twenty counts.
 constexpr const char* kTrailingColumns[] = {"final seed", "leader", "generations",
                                             "double",     "favour", "map"};
-// Ten million worlds; a longer file is a mistake (a device, a file that never ends).
-constexpr std::uint64_t kMaxSummaryBytes = std::uint64_t{2} << 30;
+// Far longer than any row written (about 300 bytes); a longer line is not a summary's.
+constexpr std::size_t kMaxSummaryLineBytes = 4096;
 constexpr std::size_t kColumnCount = 1 + kFactionCount + std::size(kTrailingColumns);
 
 std::string JoinNumbers(const std::vector<int>& numbers) {
@@ -54,10 +56,8 @@ class SummaryReader {
     const auto [ptr, ec] = std::from_chars(field.data(), end, value);
     if (field.empty() || field.find_first_not_of("0123456789") != field.npos || ptr != end ||
         ec != std::errc() || value > max) {
-      std::string what = "\"";
-      what.append(field).append("\" in column \"").append(column);
-      what.append("\" is not a whole number from 0 to ").append(std::to_string(max));
-      Fail(what);
+      Fail(Quoted(field) + " in column \"" + std::string(column) +
+           "\" is not a whole number from 0 to " + std::to_string(max));
     }
     return value;
   }
@@ -73,7 +73,7 @@ class SummaryReader {
       start = space + 1;
     }
     if (favour != "on" && favour != "off")
-      Fail("column \"favour\" says \"" + std::string(favour) + "\", not on or off");
+      Fail("column \"favour\" says " + Quoted(favour) + ", not on or off");
     switches.favour = favour == "on";
     return switches;
   }
@@ -145,22 +145,18 @@ std::string SummaryCsvLine(const WorldRow& row, const TournamentKind& kind) {
   return line;
 }
 
-SummaryFile ReadSummaryCsv(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(path, kMaxSummaryBytes);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+SummaryFile ReadSummaryCsv(const std::string& path, std::int64_t mostPixels) {
+  LineReader lines(path, kMaxSummaryLineBytes);
   SummaryReader reader(path);
   const std::string header = SummaryCsvHeader();
   const std::string_view expected(header.data(), header.size() - 1);
 
-  if (bytes.empty()) reader.Fail("empty, not a tournament summary (written by --summary)");
-
   SummaryFile file;
   file.path = path;
-  std::size_t start = 0;
-  for (std::size_t number = 1; start < text.size(); ++number) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  std::string text;
+  while (lines.Next(text)) {
+    const std::size_t number = lines.LineNumber();
+    std::string_view line = text;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // saved on Windows
     reader.SetLine(number);
     if (number == 1) {
@@ -187,7 +183,7 @@ SummaryFile ReadSummaryCsv(const std::string& path) {
     std::size_t i = 1 + kFactionCount;
     row.finalSeed = static_cast<std::uint32_t>(reader.Number(fields[i++], kMaxSeed, "final seed"));
     if (fields[i++] != JoinNumbers(Leaders(row.census)))
-      reader.Fail("the leader \"" + std::string(fields[i - 1]) + "\" does not match the counts");
+      reader.Fail("the leader " + Quoted(fields[i - 1]) + " does not match the counts");
     TournamentKind kind;
     kind.generations = static_cast<std::int64_t>(
         reader.Number(fields[i++], std::numeric_limits<std::int32_t>::max(), "generations"));
@@ -195,14 +191,22 @@ SummaryFile ReadSummaryCsv(const std::string& path) {
     i += 2;
     kind.map = std::string(fields[i]);
     if (kind.map.size() != 16 || kind.map.find_first_not_of("0123456789abcdef") != kind.map.npos)
-      reader.Fail("column \"map\" says \"" + kind.map + "\", not a map's 16 hex digits");
+      reader.Fail("column \"map\" says " + Quoted(kind.map) + ", not a map's 16 hex digits");
     if (!file.kind) {
       file.kind = kind;
     } else if (kind != *file.kind) {
       reader.Fail("a world of another tournament than the rows above it");
     }
+    std::int64_t pixels = 0;
+    for (const std::int32_t count : row.census) pixels += count;
+    if (pixels > mostPixels)
+      reader.Fail("the counts add up to " + std::to_string(pixels) + " pixels, more than the " +
+                  std::to_string(mostPixels) + " a census of " +
+                  (mostPixels == kMaxBmpPixels ? std::string("any map") : "this map") +
+                  " can count");
     file.rows.push_back(row);
   }
+  if (lines.Empty()) reader.Fail("empty, not a tournament summary (written by --summary)");
   return file;
 }
 

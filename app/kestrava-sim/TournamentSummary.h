@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Bmp.h"
 #include "Raster.h"
 #include "Sweep.h"
 #include "Tournament.h"
@@ -36,8 +37,9 @@ struct SummaryFile {
   std::vector<WorldRow> rows;
 };
 
-// Reads a summary written by SummaryCsvLine, all of one kind; anything else is an IoError
-// naming the file and the line.
-SummaryFile ReadSummaryCsv(const std::string& path);
+// Reads a summary written by SummaryCsvLine, all of one kind, a line at a time; anything else
+// is an IoError naming the file and the line, also a row whose counts add up to more than
+// `mostPixels`, the pixels a census of its map can count.
+SummaryFile ReadSummaryCsv(const std::string& path, std::int64_t mostPixels = kMaxBmpPixels);
 
 }  // namespace kestrava::simcli

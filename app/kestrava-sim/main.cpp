@@ -1,13 +1,19 @@
 // kestrava-sim: the game without a window. Same map, seed and switches give the same
 // raster and census, byte for byte, as the window would.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "Bmp.h"
@@ -16,6 +22,7 @@
 #include "Files.h"
 #include "GifWriter.h"
 #include "Interrupt.h"
+#include "MapCensus.h"
 #include "MapFile.h"
 #include "Options.h"
 #include "OutputNames.h"
@@ -54,7 +61,7 @@ std::string MapName(const Options& options) {
 }
 
 AtomicFile* OpenOutput(std::optional<AtomicFile>& file, const std::string& name) {
-  if (name == kStandardOutputName) {
+  if (IsStandardOutput(name)) {
     file.emplace(AtomicFile::StandardOutput{"standard output"});
   } else {
     file.emplace(name);
@@ -79,6 +86,16 @@ std::string ResumeCommand(const Options& options, const Switches& switches,
   if (!doubled.empty()) command += " --double " + doubled;
   if (switches.favour) command += " --favour";
   return command;
+}
+
+// A save counts its generations in a signed 64-bit number; a run that would pass it is
+// refused before it starts, so no program writes a state it would refuse to read.
+void CheckGenerationsFit(std::int64_t start, std::int64_t generations, const std::string& map) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  if (generations > kMost - start)
+    throw IoError(map + ": the save is at generation " + std::to_string(start) + "; " +
+                  std::to_string(generations) + " more would pass " + std::to_string(kMost) +
+                  ", the most a save can count");
 }
 
 // A replay runs as a run from its history's start for as many generations as the save's game;
@@ -124,9 +141,9 @@ int Run(const Options& given) {
   if (given.replayFile) replay.emplace(*given.replayFile, DecodeBuiltInMap());
   const Options options = replay ? ReplayOptions(given, *replay) : given;
   if (!options.tallyFiles.empty()) {
-    std::optional<std::string> fingerprint;
-    if (options.mapFile) fingerprint = MapFingerprint(LoadMap(options).map);
-    return RunTallyCommand(options, fingerprint);
+    std::optional<Raster> map;
+    if (options.mapFile) map = LoadMap(options).map;
+    return RunTallyCommand(options, map);
   }
   CheckOutputNames(options);
   MapOrSave loaded = replay ? MapOrSave{replay->StartMap(), replay->StartState(), std::nullopt, {}}
@@ -140,6 +157,7 @@ int Run(const Options& given) {
   if (options.seeds)
     return RunTournamentCommand(options, loaded.map, MapName(options), InterruptSignal);
   const RunState begin = StartingState(options, loaded.state, RandomSource::ClockSeed());
+  CheckGenerationsFit(begin.generation, options.generations, MapName(options));
   const Switches switches = begin.switches;
   // The chart needs Qt's GUI side; a run without one never loads it.
   std::optional<Plotter> plotter;
@@ -160,12 +178,12 @@ int Run(const Options& given) {
   std::optional<AtomicFile> plot;
   std::optional<CensusSeries> series;
   if (options.plotFile) {
-    plot.emplace(*options.plotFile);
+    OpenOutput(plot, *options.plotFile);
     series.emplace(options.generations, kPlotColumns);
   }
   std::optional<SnapshotWriter> snapshots;
   if (options.snapshotDir)
-    snapshots.emplace(*options.snapshotDir, options.every, options.generations);
+    snapshots.emplace(*options.snapshotDir, options.every, begin.generation + options.generations);
 
   RunResult result;
   result.requested = options.generations;
@@ -177,6 +195,8 @@ int Run(const Options& given) {
   World world(std::move(loaded.map), begin, options.sweep,
               options.threads == 2 ? DrawsMadeOn::OwnThread : DrawsMadeOn::SweepThread);
   if (replay) replay->After(world);
+  // A run of no generations reports the map as it stands.
+  result.census = MapCensus(world.Map());
   const auto start = std::chrono::steady_clock::now();
   // A stop signal ends the run between generations, so every output shows the last one.
   for (std::int64_t g = 1; g <= options.generations && InterruptSignal() == 0; ++g) {
@@ -187,7 +207,7 @@ int Run(const Options& given) {
     result.census = world.LatestCensus();
     if (census) census->Write(CensusCsvLine(g, result.census));
     if (series) series->Add(g, result.census);
-    if (snapshots) snapshots->After(g, world.Map());
+    if (snapshots) snapshots->After(world.Generation(), world.Map());
     result.generations = g;
     progress.Update(g);
   }
@@ -204,7 +224,7 @@ int Run(const Options& given) {
 
   if (out) {
     // A PNG is a save: it carries the state to go on from.
-    const bool toStandardOutput = *options.outFile == kStandardOutputName;
+    const bool toStandardOutput = IsStandardOutput(*options.outFile);
     if (toStandardOutput || FormatOfName(*options.outFile) == ImageFormat::Png)
       out->Write(SaveWithHistory(world, history->History(), *options.outFile));
     else
@@ -231,11 +251,40 @@ int Run(const Options& given) {
 }  // namespace
 }  // namespace kestrava::simcli
 
-int main(int argc, char** argv) {
-  using namespace kestrava::simcli;
-  InstallInterruptHandlers();
-  // A reader that went away becomes a write error, reported and cleaned up like any other.
-  std::signal(SIGPIPE, SIG_IGN);
+namespace kestrava::simcli {
+namespace {
+
+// A closed standard stream is held by /dev/null opened for reading, so no file opened later
+// takes its number (the summary would go into an output) and every write to it fails.
+void HoldClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0) continue;
+    const int held = ::open("/dev/null", O_RDONLY | O_NOCTTY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+// Whatever went to standard output is flushed and checked: a full disk or a closed output is
+// an error, never a silent loss.
+int FinishStandardOutput(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed) return status;
+  const int error = errno;
+  if (error == EINTR && InterruptSignal() != 0) {
+    std::cerr << "kestrava-sim: standard output: writing stopped by signal\n";
+    return InterruptedExitStatus(InterruptSignal());
+  }
+  std::cerr << "kestrava-sim: standard output: write failed"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+  return status == 0 ? 1 : status;
+}
+
+int Main(int argc, char** argv) {
   try {
     const Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
@@ -246,8 +295,26 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "kestrava-sim: " << e.what() << "\n" << UsageText();
     return 2;
+  } catch (const StoppedWhileBlocked& e) {
+    std::cerr << "kestrava-sim: " << e.what() << "; nothing was replaced\n";
+    return InterruptedExitStatus(InterruptSignal());
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kestrava-sim: out of memory\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "kestrava-sim: " << e.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+}  // namespace kestrava::simcli
+
+int main(int argc, char** argv) {
+  using namespace kestrava::simcli;
+  HoldClosedStandardStreams();
+  InstallInterruptHandlers();
+  // A reader that went away becomes a write error, reported and cleaned up like any other.
+  std::signal(SIGPIPE, SIG_IGN);
+  return FinishStandardOutput(Main(argc, argv));
 }

@@ -549,7 +549,7 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
   kestrava::RunHandler([&] {
     kestrava::MapOrSave opened;
     try {
-      opened = kestrava::LoadMapOrSave(path.toStdString(), pictureOnly);
+      opened = kestrava::LoadMapOrSave(path.toStdString(), pictureOnly, kestrava::kMapAreaLimit);
     } catch (const kestrava::SaveStateError& e) {
       throw std::runtime_error(std::string(e.what()) + "\n" +
                                tr("Its picture alone opens as a plain map with \"%1\" in the menu.")

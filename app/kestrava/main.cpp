@@ -10,6 +10,7 @@
 #include "SaveFile.h"
 #include "StopSignals.h"
 #include "Translations.h"
+#include "WindowGeometry.h"
 #include "WindowOptions.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   std::optional<kestrava::MapOrSave> map;
   try {
     if (options.mapFile) {
-      map = kestrava::LoadMapOrSave(*options.mapFile, options.pictureOnly);
+      map = kestrava::LoadMapOrSave(*options.mapFile, options.pictureOnly, kestrava::kMapAreaLimit);
       TForm1::CheckFitsWindow(map->map, *options.mapFile);
     }
   } catch (const kestrava::SaveStateError& e) {

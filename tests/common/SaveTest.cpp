@@ -1,8 +1,16 @@
 // Saves: the run state's text, the PNG chunk walker, and pictures that carry the state.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <limits>
 
 #include "Bmp.h"
 #include "Legend.h"
@@ -11,6 +19,7 @@
 #include "RunState.h"
 #include "SaveFile.h"
 #include "SmallMap.h"
+#include "WindowGeometry.h"
 
 namespace kestrava {
 namespace {
@@ -33,6 +42,8 @@ TEST(RunStateText, RoundTripsAndKeepsItsForm) {
   RunState all;
   all.switches.doubleMove.fill(true);
   all.generator = 0xFFFFFFFFu;
+  all.generation = std::numeric_limits<std::int64_t>::max();
+  all.censusPhase = 10;
   for (const RunState& state : {RunState{}, SomeState(), all}) {
     EXPECT_EQ(ParseRunState(RunStateText(state)), state) << RunStateText(state);
   }
@@ -88,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"EmptyList",
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble \nfavour 0\n",
                  "double"},
+        BadState{"CrLf", "kestrava-run 1\r\ngenerator 1\r\n", "line ends are CR LF"},
+        BadState{"TooLong", "kestrava-run 1\ngenerator 1\n" + kTail + std::string(2000, 'x'),
+                 "longer than a state of format 1 can be"},
+        BadState{"NewerAndLong", "kestrava-run 2\n" + std::string(100000, 'x'), "newer", true},
         BadState{"FavourTwo",
                  "kestrava-run 1\ngenerator 1\ngeneration 5\ncensus-phase 1\ndouble -\nfavour 2\n",
                  "favour"}),
@@ -186,6 +201,70 @@ TEST(SaveFile, DamagedOrNewerStateIsRefusedButThePictureStillOpens) {
     const MapOrSave picture = DecodeMapOrSave(c.bytes, "s.png", true);
     EXPECT_EQ(picture.map, SmallMap()) << c.name;
     EXPECT_FALSE(picture.state) << c.name;
+  }
+}
+
+// The window's open (Ctrl+O, --map, a dropped file) reads through here: a FIFO nobody writes
+// is refused at once, never waited on.
+TEST(SaveFile, LoadRefusesAFifoWithoutWaitingForAWriter) {
+  const std::string fifo =
+      (std::filesystem::temp_directory_path() / ("kestrava-fifo-" + std::to_string(::getpid())))
+          .string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto load = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      LoadMapOrSave(fifo);
+      return "opened";
+    } catch (const IoError& e) {
+      return e.what();
+    }
+  });
+  const bool ended = load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!ended) {
+    // Let the blocked open go on, so the test ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ::close(writer);
+  }
+  const std::string said = load.get();
+  ::unlink(fifo.c_str());
+  ASSERT_TRUE(ended) << "waited for a writer";
+  EXPECT_EQ(said, fifo + ": is a FIFO, not a regular file; only regular files are read");
+}
+
+// The window refuses a picture larger than its map area by the header's size, before a pixel
+// is read: only the headers of these are written.
+TEST(SaveFile, PicturesLargerThanTheWindowsAreRefusedByTheirHeader) {
+  const auto folder = std::filesystem::temp_directory_path();
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const std::vector<std::uint8_t> header{0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 2, 0, 0, 0};
+  AppendPngChunk(png, "IHDR", header);
+  std::vector<std::uint8_t> bmp = WriteBmp(Raster(4, 4, kSea));
+  bmp.resize(54);
+  bmp[18] = 0x81;  // 641 wide
+  bmp[19] = 0x02;
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string said;
+  };
+  for (const Case& c : {Case{"huge.png", png, "16384 x 16384"}, Case{"wide.bmp", bmp, "641 x 4"}}) {
+    const std::string path =
+        (folder / ("kestrava-" + std::to_string(::getpid()) + c.name)).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                static_cast<std::streamsize>(c.bytes.size()));
+    }
+    try {
+      LoadMapOrSave(path, false, kMapAreaLimit);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path + ": maps of up to 640 x 512 pixels are opened here; this one is " + c.said);
+    }
+    // Without the limit the header alone gets as far as the decoder.
+    EXPECT_THROW(LoadMapOrSave(path), IoError);
+    std::filesystem::remove(path);
   }
 }
 

@@ -1,12 +1,9 @@
-// Maps are read no further than their picture reaches: endless devices and pipes end at once,
+// Maps are read no further than their picture reaches: devices and pipes are refused unread,
 // files larger than any map are refused unread, PNG chunk lengths are checked before anything
 // is read for them, and text chunks are passed over.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <thread>
 
 #include "Bmp.h"
 #include "Png.h"
@@ -53,7 +50,7 @@ TEST_F(SimCliTest, EndlessAndOversizedMapsAreRefusedAtOnce) {
     std::string fault;
   };
   const std::vector<Case> cases{
-      {"/dev/zero", "/dev/zero: not a BMP or PNG file"},
+      {"/dev/zero", "/dev/zero: is a character device, not a regular file"},
       {Path("huge.bmp"), "larger than any map this program reads"},
       {Path("far.bmp"), "more than any map this program reads"},
       {Path("long-chunk.png"), "a chunk of 2147483632 bytes does not fit in the file"},
@@ -67,26 +64,6 @@ TEST_F(SimCliTest, EndlessAndOversizedMapsAreRefusedAtOnce) {
     EXPECT_NE(run.err.find(c.map), std::string::npos) << run.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.map;
   }
-}
-
-// A pipe that goes on after the picture: the map is read and the rest left unread.
-TEST_F(SimCliTest, PictureFromAnEndlessPipeReadsOnlyThePicture) {
-  std::signal(SIGPIPE, SIG_IGN);
-  ASSERT_EQ(::mkfifo(Path("map.bmp").c_str(), 0600), 0);
-  const std::string bmp = AsText(WriteBmp(LivelyMap()));
-  std::thread writer([&] {
-    const int fd = ::open(Path("map.bmp").c_str(), O_WRONLY);
-    if (::write(fd, bmp.data(), bmp.size()) != static_cast<ssize_t>(bmp.size())) return;
-    const std::string zeros(1 << 16, '\0');
-    while (::write(fd, zeros.data(), zeros.size()) > 0) {
-    }
-    ::close(fd);
-  });
-  const SimRun run =
-      RunSim({"--map", Path("map.bmp"), "--generations", "0", "--quiet", "--out", Path("out.bmp")});
-  writer.join();
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadMap(Path("out.bmp")), LivelyMap());
 }
 
 TEST_F(SimCliTest, PngTextChunksArePassedOverUnread) {

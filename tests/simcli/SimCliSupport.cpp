@@ -41,6 +41,15 @@ SimRun RunSimAt(const std::string& program, const std::vector<std::string>& args
 
 SimProcess::SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user,
                        const std::string& program) {
+  Start(args, user, program, -1);
+}
+
+SimProcess::SimProcess(const std::vector<std::string>& args, OutputTo output) {
+  Start(args, std::nullopt, KESTRAVA_SIM_EXE, output.standardOutput);
+}
+
+void SimProcess::Start(const std::vector<std::string>& args, std::optional<uid_t> user,
+                       const std::string& program, int standardOutput) {
   out_ = std::tmpfile();
   err_ = std::tmpfile();
   if (out_ == nullptr || err_ == nullptr) throw std::runtime_error("tmpfile failed");
@@ -55,7 +64,7 @@ SimProcess::SimProcess(const std::vector<std::string>& args, std::optional<uid_t
   if (pid_ == 0) {
     const int nullIn = ::open("/dev/null", O_RDONLY);
     ::dup2(nullIn, STDIN_FILENO);
-    ::dup2(::fileno(out_), STDOUT_FILENO);
+    ::dup2(standardOutput >= 0 ? standardOutput : ::fileno(out_), STDOUT_FILENO);
     ::dup2(::fileno(err_), STDERR_FILENO);
     // The test's own dispositions (an ignored SIGPIPE) must not reach the program.
     std::signal(SIGPIPE, SIG_DFL);
@@ -80,6 +89,26 @@ void SimProcess::Signal(int signal) const { ::kill(pid_, signal); }
 SimRun SimProcess::Wait() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
+  return Collect(status);
+}
+
+std::optional<SimRun> SimProcess::WaitAtMost(double seconds) {
+  int status = 0;
+  const bool ended = PollUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+  if (!ended) return std::nullopt;
+  return Collect(status);
+}
+
+bool SimProcess::Sleeping() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The state follows the command's name in parentheses.
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+SimRun SimProcess::Collect(int status) {
   pid_ = -1;
   SimRun run;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -33,14 +33,27 @@ class SimProcess {
  public:
   explicit SimProcess(const std::vector<std::string>& args, std::optional<uid_t> user = {},
                       const std::string& program = KESTRAVA_SIM_EXE);
+  // With standard output on `standardOutput` (a pipe the test holds) instead of a file.
+  struct OutputTo {
+    int standardOutput;
+  };
+  SimProcess(const std::vector<std::string>& args, OutputTo output);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
   void Signal(int signal) const;
   SimRun Wait();
+  // Waits at most `seconds`; nullopt (the program is then killed) if it had not ended.
+  std::optional<SimRun> WaitAtMost(double seconds);
+  // Whether the program's main thread sleeps, as it does while it waits on a pipe.
+  bool Sleeping() const;
 
  private:
+  void Start(const std::vector<std::string>& args, std::optional<uid_t> user,
+             const std::string& program, int standardOutput);
+  SimRun Collect(int status);
+
   pid_t pid_ = -1;
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;

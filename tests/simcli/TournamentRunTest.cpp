@@ -126,13 +126,14 @@ TEST(TournamentRun, FailureWhileHandingOnStopsTheThreadsAndComesThrough) {
   EXPECT_EQ(handed, 3);
 }
 
-TEST(TournamentRun, ZeroGenerationsLeaveTheStartingCensusEmpty) {
+TEST(TournamentRun, ZeroGenerationsReportTheStartingMapsOwnCount) {
   TournamentSettings settings;
   settings.generations = 0;
   settings.seeds = {7, 8};
   const Collected c = Play(simcli_test::LivelyMap(), settings);
   ASSERT_EQ(c.rows.size(), 2u);
-  EXPECT_EQ(c.rows[0].census, Census{});
+  ASSERT_NE(simcli_test::CountSweptRows(simcli_test::LivelyMap()), Census{});
+  EXPECT_EQ(c.rows[0].census, simcli_test::CountSweptRows(simcli_test::LivelyMap()));
   EXPECT_EQ(c.rows[0].finalSeed, 7u);
 }
 

@@ -23,7 +23,7 @@ std::vector<WorldRow> Rows() {
   tied.census[2] = 9;
   tied.census[6] = 9;
   WorldRow single{0, {}, 123456789u};
-  single.census[19] = 2147483647;
+  single.census[19] = 268435456;  // the most pixels any map has
   WorldRow empty{77, {}, 5};
   return {tied, single, empty};
 }
@@ -81,6 +81,24 @@ void PrintTo(const BadSummary& bad, std::ostream* os) { *os << bad.name; }
 
 class BadSummaries : public SimCliTest, public ::testing::WithParamInterface<BadSummary> {};
 
+TEST_F(SimCliTest, SummaryRowsAreCheckedAgainstTheirMapsPixels) {
+  std::vector<std::string> lines{SummaryCsvHeader(), SummaryCsvLine(Rows()[0], Kind())};
+  Census counts = Rows()[0].census;
+  std::int64_t pixels = 0;
+  for (const std::int32_t count : counts) pixels += count;
+  simcli_test::WriteText(Path("s.csv"), lines[0] + lines[1]);
+  EXPECT_EQ(ReadSummaryCsv(Path("s.csv"), pixels).rows.size(), 1u);
+  try {
+    ReadSummaryCsv(Path("s.csv"), pixels - 1);
+    FAIL() << "read without complaint";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2: the counts add up to " + std::to_string(pixels) +
+                                         " pixels, more than the " + std::to_string(pixels - 1)),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_P(BadSummaries, RefusedNamingFileAndLine) {
   const std::string good = SummaryCsvLine(Rows()[1], Kind());
   std::string text;
@@ -98,12 +116,20 @@ TEST_P(BadSummaries, RefusedNamingFileAndLine) {
   }
 }
 
-std::string WithField(std::size_t index, const std::string& value) {
+// A good row with some fields replaced, by their index.
+std::string WithFields(const std::vector<std::pair<std::size_t, std::string>>& values) {
   std::string line = SummaryCsvLine(Rows()[1], Kind());
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < index; ++i) start = line.find(',', start) + 1;
-  const std::size_t end = std::min(line.find(',', start), line.size() - 1);
-  return line.replace(start, end - start, value);
+  for (const auto& [index, value] : values) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) start = line.find(',', start) + 1;
+    const std::size_t end = std::min(line.find(',', start), line.size() - 1);
+    line.replace(start, end - start, value);
+  }
+  return line;
+}
+
+std::string WithField(std::size_t index, const std::string& value) {
+  return WithFields({{index, value}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSummary{"faction", "@" + WithField(24, "21"), "column \"double\""},
         BadSummary{"favour", "@" + WithField(25, "yes"), "column \"favour\" says \"yes\""},
         BadSummary{"map", "@" + WithField(26, "Map.bmp"), "not a map's 16 hex digits"},
-        BadSummary{"mixed", "@#" + WithField(23, "41"), "line 3: a world of another tournament"}),
+        BadSummary{"mixed", "@#" + WithField(23, "41"), "line 3: a world of another tournament"},
+        BadSummary{"impossible",
+                   "@#" + WithFields({{1, "2147483647"}, {2, "2147483647"}, {22, "1 2"}}),
+                   "line 3: the counts add up to 4563402750 pixels, more than the 268435456"},
+        BadSummary{"escaped", "@" + WithField(25, "\x1b[2J\r\xff"),
+                   "says \"\\x1b[2J\\r\\xff\", not on or off"},
+        BadSummary{"long", "@#" + std::string(5000, '7') + "\n", "line 3: longer than 4096 bytes"}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace
