@@ -186,9 +186,9 @@ async function mine(bytes, name) {
 }
 
 try {
-  for (const [label, spec] of [...cases, ...damaged]) {
+  for (const [label, recipe] of [...cases, ...damaged]) {
     const name = join(work, 'variant.png');
-    const bytes = png(spec);
+    const bytes = png(recipe);
     writeFileSync(name, bytes);
     const theirs = native(name);
     const ours = await mine(bytes, name);
