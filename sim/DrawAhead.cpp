@@ -177,6 +177,39 @@ __attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(const Words& to
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__wasm_simd128__)
+// WebAssembly SIMD, in the page: the 64 seeds of a word in sixteen vectors of four, each word's
+// from the word before's.
+void FillWordsWasm(const Words& to, const std::uint32_t* first) {
+  const v128_t multiplier = wasm_i32x4_splat(static_cast<int>(kLaneStride.multiplier));
+  const v128_t increment = wasm_i32x4_splat(static_cast<int>(kLaneStride.increment));
+  const v128_t zero = wasm_i32x4_splat(0);
+  v128_t lanes[16];
+  for (int k = 0; k < 16; ++k) lanes[k] = wasm_v128_load(first + 4 * k);
+  for (int word = to.first; word < kWords; ++word) {
+    to.wordSeeds[word] = static_cast<std::uint32_t>(wasm_i32x4_extract_lane(lanes[0], 0));
+    std::uint16_t* const contests = to.contests + 64 * word;
+    std::uint8_t* const ways = to.ways + 64 * word;
+    std::uint64_t centreBits = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      v128_t draws[4];
+      for (int k = 0; k < 4; ++k) draws[k] = DrawAhead::ContestDrawsWasm(lanes[4 * quarter + k]);
+      for (int pair = 0; pair < 2; ++pair)
+        wasm_v128_store(contests + 16 * quarter + 8 * pair,
+                        wasm_u16x8_narrow_i32x4(draws[2 * pair], draws[2 * pair + 1]));
+      const v128_t quarterWays = DrawAhead::WaysOf16Wasm(draws);
+      wasm_v128_store(ways + 16 * quarter, quarterWays);
+      const auto centre =
+          static_cast<std::uint32_t>(wasm_i8x16_bitmask(wasm_i8x16_eq(quarterWays, zero)));
+      centreBits |= std::uint64_t{centre} << (16 * quarter);
+    }
+    to.centres[word] = centreBits;
+    for (int k = 0; k < 16; ++k)
+      lanes[k] = wasm_i32x4_add(wasm_i32x4_mul(lanes[k], multiplier), increment);
+  }
+}
+#endif
+
 }  // namespace
 
 void DrawAhead::Reset(std::uint32_t seed) { FillFrom(0, seed); }
@@ -216,6 +249,12 @@ void DrawAhead::FillFrom(int word, std::uint32_t seed) {
       return;
     }
     FillWordsAvx2(to, lanes);
+    return;
+  }
+#endif
+#if defined(__wasm_simd128__)
+  if (vectors_ != Vectors::Baseline) {
+    FillWordsWasm(to, lanes);
     return;
   }
 #endif

@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace kestrava {
 
@@ -37,7 +40,8 @@ class DrawAhead {
   static constexpr int kRefillAt = kCapacity - 1 - kMostPerBlock;
 
   // The widest vectors the draws are made with. Every form makes the same draws; the narrower
-  // ones are there so that tests on a processor with wider vectors check them too.
+  // ones are there so that tests on a processor with wider vectors check them too. In
+  // WebAssembly both of the wider ones are its 128-bit SIMD.
   enum class Vectors { Baseline, UpToAvx2, Widest };
   explicit DrawAhead(Vectors vectors = Vectors::Widest) : vectors_(vectors) {}
 
@@ -154,12 +158,45 @@ class DrawAhead {
   // bytes, and look the ways up in a table of sixteen: no lane saturates, no index overflows.
   static_assert(kContestRange <= 32767 && kDirections <= 16);
 
-#if defined(__SSE2__)
   // WayOf of 0 to 8 as sixteen bytes, for a byte shuffle that looks up sixteen at once.
-  static __m128i WayTable() {
+  static const std::uint8_t* WayTableBytes() {
     alignas(16) static constexpr std::uint8_t kTable[16] = {
         WayOf(0), WayOf(1), WayOf(2), WayOf(3), WayOf(4), WayOf(5), WayOf(6), WayOf(7), WayOf(8)};
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(kTable));
+    return kTable;
+  }
+#if defined(__SSE2__)
+  static __m128i WayTable() {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(WayTableBytes()));
+  }
+#endif
+
+#if defined(__wasm_simd128__)
+  // WebAssembly's SIMD, where the page runs: the ways of 32 seeds, sixteen at a time.
+  static void WaysWasm(const std::uint32_t* seeds, std::uint8_t* ways) {
+    for (int half = 0; half < 2; ++half) {
+      v128_t draws[4];
+      for (int k = 0; k < 4; ++k)
+        draws[k] = ContestDrawsWasm(wasm_v128_load(seeds + 16 * half + 4 * k));
+      wasm_v128_store(ways + 16 * half, WaysOf16Wasm(draws));
+    }
+  }
+  // Random(360) of four seeds, in their lanes: the high halves of the 64-bit products.
+  static v128_t ContestDrawsWasm(v128_t seeds) {
+    const v128_t range = wasm_i32x4_splat(static_cast<int>(kContestRange));
+    return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(seeds, range),
+                              wasm_u64x2_extmul_high_u32x4(seeds, range), 1, 3, 5, 7);
+  }
+  // The ways of sixteen seeds from their contest draws in four vectors, as sixteen bytes in
+  // order: Random(9) is Random(360) / 40, made as (n * kFortieth) >> 16.
+  static v128_t WaysOf16Wasm(const v128_t* contestDraws) {
+    const v128_t fortieth = wasm_i32x4_splat(kFortieth);
+    v128_t directions[4];
+    for (int k = 0; k < 4; ++k)
+      directions[k] = wasm_u32x4_shr(wasm_i32x4_mul(contestDraws[k], fortieth), 16);
+    const v128_t packed =
+        wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(directions[0], directions[1]),
+                                wasm_u16x8_narrow_i32x4(directions[2], directions[3]));
+    return wasm_i8x16_swizzle(wasm_v128_load(WayTableBytes()), packed);
   }
 #endif
 
@@ -200,7 +237,8 @@ class DrawAhead {
   std::uint16_t contests_[kCapacity];
   std::uint64_t centres_[kWords + 1] = {};          // the last word stays 0: read past the end
   std::uint8_t ways_[kCapacity + kWaysSlack] = {};  // the slack stays 0
-  // Read only where the vector forms are built (x86); elsewhere the baseline always runs.
+  // Read only where the vector forms are built (x86, WebAssembly SIMD); elsewhere the baseline
+  // always runs.
   [[maybe_unused]] Vectors vectors_;
 };
 

@@ -24,6 +24,7 @@ packages=(
   # the page (tools/test-web.sh): the core in WebAssembly, its optimiser's parser, and the
   # browser its tests drive
   emscripten node-acorn chromium
+  googletest  # its sources, built with emscripten for the core's tests under Node (tests/wasm)
   clang-format shellcheck  # the test command's format and script checks (tools/check-*.sh)
 )
 # Node.js and npm for the page's build and tests, unless a node is already there (it may come

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The page: builds the web preset, then runs its tests: the rules core under Node against
-# kestrava-sim, and the page in Debian's chromium, headless (no display needed), driven by
-# Playwright from the lock file in web/. Uses the release build's kestrava-sim.
+# The page: builds the web preset, then runs its tests: the rules core's own tests built for
+# WebAssembly and the core against kestrava-sim, under Node, and the page in Debian's chromium,
+# headless (no display needed), driven by Playwright from the lock file in web/. Uses the release
+# build's kestrava-sim.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,7 @@ cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web
 cmake --build --preset web
+ctest --test-dir build/web --output-on-failure
 [ -x build/release/app/kestrava-sim/kestrava-sim ] || {
   cmake --preset release
   cmake --build --preset release --target kestrava-sim

@@ -47,7 +47,7 @@ void ExpectFollowsTheGenerator(const DrawAhead& draws, std::uint32_t seedAtZero)
 }
 
 // In the widest form this processor runs, in AVX2 at most, and in the form every x86-64
-// processor runs.
+// processor runs; in WebAssembly, its SIMD form twice and the scalar one.
 TEST(DrawAhead, SeedsWaysContestDrawsAndCentreBitsFollowTheGeneratorThroughRefills) {
   using enum DrawAhead::Vectors;
   for (const DrawAhead::Vectors vectors : {Widest, UpToAvx2, Baseline}) {
@@ -173,6 +173,13 @@ TEST(DrawAhead, WayAndCentreFormsAgreeAtTheDirectionsEdges) {
       ASSERT_EQ(std::vector(vector, vector + 64), std::vector(expected, expected + 64))
           << "trial " << trial;
     }
+#endif
+#if defined(__wasm_simd128__)
+    std::uint8_t vector[64];
+    DrawAhead::WaysWasm(seeds, vector);
+    DrawAhead::WaysWasm(seeds + 32, vector + 32);
+    ASSERT_EQ(std::vector(vector, vector + 64), std::vector(expected, expected + 64))
+        << "trial " << trial;
 #endif
     ASSERT_EQ(DrawAhead::CentreWordScalar(expected), centres) << "trial " << trial;
 #if defined(__SSE2__)

@@ -305,7 +305,14 @@ TEST(SweepDifferentialDeathTest, AnotherSizeWithoutBeingToldIsCaught) {
   Raster plainMap = second;
   RandomSource plain = random;
 #endif
+#if GTEST_HAS_DEATH_TEST
   EXPECT_DEBUG_DEATH(fastCensus = sweeper->Sweep(fastMap, random, Switches{}), "RasterChanged");
+#elif defined(NDEBUG)
+  // No death tests where there are no child processes (WebAssembly): the release half alone.
+  fastCensus = sweeper->Sweep(fastMap, random, Switches{});
+#else
+  GTEST_SKIP() << "a debug build stops here, and this platform has no death tests";
+#endif
 #if defined(NDEBUG)
   EXPECT_EQ(fastCensus, MakeSweeper(SweepKind::Plain)->Sweep(plainMap, plain, Switches{}));
   EXPECT_EQ(random.Seed(), plain.Seed());
