@@ -26,6 +26,7 @@ std::optional<RecordingChoice> AskRecordingChoice(QWidget* parent, const Recordi
                                                   int height) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("recordingChoice"));
+  dialog.setFont(parent->font());  // the window's face, which has the Japanese letters
   dialog.setWindowTitle(QCoreApplication::translate("RecordingChoice", "Export a recording"));
   auto* layout = new QFormLayout(&dialog);
 

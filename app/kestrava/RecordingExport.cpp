@@ -26,11 +26,18 @@ QString Grouped(std::int64_t count) { return QString::fromStdString(GroupDigits(
 }  // namespace
 
 // What the thread and the window share: the thread plays the game and sets `played` and, last,
-// `ended`; the window sets `stop`. The rest is the thread's until `ended`.
+// `ended`; the window sets `stop`. The names and counts are fixed; the rest is the thread's
+// until `ended`.
 struct RecordingExport::Job {
-  Job(std::string target, Replay story) : path(std::move(target)), replay(std::move(story)) {}
+  Job(std::string target, Replay story)
+      : path(std::move(target)),
+        start(story.StartState().generation),
+        generations(story.Generations()),
+        replay(std::move(story)) {}
 
-  std::string path;
+  const std::string path;
+  const std::int64_t start;
+  const std::int64_t generations;
   Replay replay;
   std::unique_ptr<GifWriter> gif;
   std::atomic<std::int64_t> played{0};
@@ -79,9 +86,7 @@ void RecordingExport::Start(const std::string& path, SavedHistory history, Raste
                                               "or cancel it")
                       .toStdString());
   if (choice.every < 1 || choice.scale < 1 || choice.scale > kLargestScale)
-    throw std::invalid_argument(
-        "a recording is a frame every 1 or more generations, at scale 1 "
-        "to 3");
+    throw std::invalid_argument("a recording takes a frame every 1 or more generations, at 1 to 3");
   const std::int64_t startGeneration = history.startState.generation;
   auto job =
       std::make_unique<Job>(path, Replay(path, std::move(history), std::move(end), endState));
@@ -95,6 +100,7 @@ void RecordingExport::Start(const std::string& path, SavedHistory history, Raste
 
   progress_ = new QProgressDialog(window_);
   progress_->setObjectName(QStringLiteral("recordingProgress"));
+  progress_->setFont(window_->font());
   progress_->setWindowTitle(
       QCoreApplication::translate("RecordingExport", "Exporting a recording"));
   progress_->setCancelButtonText(QCoreApplication::translate("RecordingExport", "Cancel"));
@@ -114,8 +120,8 @@ void RecordingExport::Poll() {
     return;
   }
   const std::int64_t played = job_->played.load(std::memory_order_relaxed);
-  const std::int64_t generations = job_->replay.Generations();
-  const std::int64_t start = job_->replay.StartState().generation;
+  const std::int64_t generations = job_->generations;
+  const std::int64_t start = job_->start;
   progress_->setLabelText(
       QCoreApplication::translate("RecordingExport", "Writing %1: generation %2 of %3")
           .arg(QFileInfo(QString::fromStdString(job_->path)).fileName(), Grouped(start + played),
@@ -139,6 +145,7 @@ void RecordingExport::End() {
                             .arg(QString::fromStdString(job->path)),
                         QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("recordingCancelled"));
+    box->setFont(window_->font());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   }
