@@ -208,6 +208,11 @@ TEST_F(RecordingTest, CancelLeavesNoFileAndTheRunGoesOn) {
       10000));
   ASSERT_TRUE(form->ExportingRecording());
   EXPECT_GT(form->Generation(), exportedAt);
+  // One export at a time: a second is refused, naming its file, and the first goes on.
+  form->ExportRecording(Path("second.gif"), {});
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_.takeFirst().startsWith(Path("second.gif") + ": "));
+  ASSERT_TRUE(form->ExportingRecording());
   QPushButton* cancel = progress->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), QStringLiteral("キャンセル"));
