@@ -9,7 +9,7 @@ packages=(
   qt6-translations-l10n  # Qt's own Japanese texts in the window's dialogs and message boxes
   qt6-l10n-tools  # lrelease and lupdate: the window's own Japanese translation (app/kestrava)
   libpng-dev zlib1g-dev  # the simulator reads and writes PNG without Qt
-  libgif-dev  # kestrava-sim --gif writes animations, and its tests decode them
+  libgif-dev  # kestrava-sim --gif and the window's recording write animations; tests decode them
   xvfb xauth x11-utils x11-apps xdotool
   weston qt6-wayland  # the window on a Wayland compositor (tests/window)
   libxcb-shape0-dev

@@ -98,6 +98,14 @@ void CheckGenerationsFit(std::int64_t start, std::int64_t generations, const std
                   ", the most a save can count");
 }
 
+// A replay is one run of this program, so it is held to a run's length.
+void CheckReplayFits(const Replay& replay) {
+  if (replay.Generations() > kMaxGenerations)
+    throw IoError(replay.Path() + ": its game runs " + std::to_string(replay.Generations()) +
+                  " generations, more than one run of this program (" +
+                  std::to_string(kMaxGenerations) + ")");
+}
+
 // A replay runs as a run from its history's start for as many generations as the save's game;
 // the save counts as the map read, so that no output overwrites it.
 Options ReplayOptions(const Options& given, const Replay& replay) {
@@ -138,7 +146,10 @@ int ReplayVerdict(const Replay::Verdict& verdict, const Options& options) {
 
 int Run(const Options& given) {
   std::optional<Replay> replay;
-  if (given.replayFile) replay.emplace(*given.replayFile, DecodeBuiltInMap());
+  if (given.replayFile) {
+    replay.emplace(*given.replayFile, DecodeBuiltInMap());
+    CheckReplayFits(*replay);
+  }
   const Options options = replay ? ReplayOptions(given, *replay) : given;
   if (!options.tallyFiles.empty()) {
     std::optional<Raster> map;

@@ -109,6 +109,10 @@ void TForm1::CreateActions() {
        [this] { AskToOpen(true); }},
       {"actionRestart", QT_TR_NOOP("Start over"), {Qt::CTRL | Qt::Key_R}, [this] { Restart(); }},
       {"actionCopy", QT_TR_NOOP("Copy the map"), {QKeySequence::Copy}, [this] { CopyMap(); }},
+      {"actionExportRecording",
+       QT_TR_NOOP("Export a recording..."),
+       {},
+       [this] { AskToExportRecording(); }},
       {"actionFaster",
        QT_TR_NOOP("Faster"),
        {Qt::Key_Plus, Qt::KeypadModifier | Qt::Key_Plus},
@@ -664,6 +668,7 @@ void TForm1::ShowContextMenu(const QPoint& global) {
     FMenu->setFont(font());
     const char* groups[][3] = {{"actionStartStop", "actionStep", nullptr},
                                {"actionSave", "actionOpen", "actionOpenPicture"},
+                               {"actionExportRecording", nullptr, nullptr},
                                {"actionRestart", "actionCopy", nullptr},
                                {"actionFaster", "actionSlower", nullptr},
                                {"actionPaintMode", "actionBrushSmaller", "actionBrushLarger"},

@@ -27,6 +27,7 @@
 #include "MapView.h"
 #include "Random.h"
 #include "Raster.h"
+#include "RecordingExport.h"
 #include "ResData.h"
 #include "RunState.h"
 #include "Speed.h"
@@ -77,6 +78,10 @@ class TForm1 : public TForm {
   // A single local file dropped on the window opens as OpenFile does; false for anything else.
   bool OpenDropped(const QMimeData* mime);
   void CopyMap();
+  // The story from its first generation to the one shown, as an animated GIF written beside
+  // the run (Form1Export.cpp); failures go to the error box.
+  void ExportRecording(const QString& path, const kestrava::RecordingChoice& choice);
+  bool ExportingRecording() const { return FRecording.Running(); }
   void SetFullSpeed(bool on);
   void SetSpeed(kestrava::Speed speed);
   // One step through kSpeeds: +1 faster, -1 slower; the ends stay where they are.
@@ -160,6 +165,7 @@ class TForm1 : public TForm {
   std::vector<std::uint8_t> SaveNow() const;
   void WriteSave(const QString& path, const std::vector<std::uint8_t>& bytes);
   void AskToOpen(bool pictureOnly);
+  void AskToExportRecording();
   QImage MapImage() const;  // a view of the world's map, valid until it changes
   void PaintMap();
   void ShowCensus();
@@ -239,4 +245,6 @@ class TForm1 : public TForm {
   // Repaints of the map come at most once a frame; generations in between only draw.
   QTimer FRepaintPause;
   bool FRepaintPending = false;
+  // The story being written as a GIF, if one is.
+  kestrava::RecordingExport FRecording{this};
 };

@@ -387,14 +387,26 @@ TEST_F(PlayerTest, RightClickOpensTheMenuRightDragDoesNot) {
     if (!action->isSeparator())
       labels << action->text() + "\t" + action->shortcut().toString(QKeySequence::PortableText);
   }
-  EXPECT_EQ(
-      labels,
-      (QStringList{"開始／停止\tReturn", "1世代進める\tSpace", "保存...\tCtrl+S", "開く...\tCtrl+O",
-                   "画像だけを地図として開く...\t", "最初からやり直す\tCtrl+R",
-                   "地図をコピー\tCtrl+C", "速度を上げる\t+", "速度を下げる\t-", "速度\t",
-                   "ペイントモード\tB", "ブラシを小さく\t[", "ブラシを大きく\t]", "ブラシ\t",
-                   "元に戻す\tCtrl+Z", "やり直し\tCtrl+Shift+Z", "地図全体を表示\tCtrl+0",
-                   "放浪者を探す\tW", "バージョン情報\tF1"}));
+  EXPECT_EQ(labels, (QStringList{"開始／停止\tReturn",
+                                 "1世代進める\tSpace",
+                                 "保存...\tCtrl+S",
+                                 "開く...\tCtrl+O",
+                                 "画像だけを地図として開く...\t",
+                                 "録画を書き出す...\t",
+                                 "最初からやり直す\tCtrl+R",
+                                 "地図をコピー\tCtrl+C",
+                                 "速度を上げる\t+",
+                                 "速度を下げる\t-",
+                                 "速度\t",
+                                 "ペイントモード\tB",
+                                 "ブラシを小さく\t[",
+                                 "ブラシを大きく\t]",
+                                 "ブラシ\t",
+                                 "元に戻す\tCtrl+Z",
+                                 "やり直し\tCtrl+Shift+Z",
+                                 "地図全体を表示\tCtrl+0",
+                                 "放浪者を探す\tW",
+                                 "バージョン情報\tF1"}));
   QStringList speeds;
   for (QAction* action : menu->findChild<QMenu*>(QStringLiteral("speedMenu"))->actions())
     speeds << action->text() + "\t" + action->shortcut().toString(QKeySequence::PortableText);

@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>RecordingChoice</name>
+    <message>
+        <source>Export a recording</source>
+        <translation>録画を書き出す</translation>
+    </message>
+    <message>
+        <source>Generations from frame to frame</source>
+        <translation>コマとコマの間の世代数</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>倍率</translation>
+    </message>
+    <message>
+        <source>%1 frames of %2 × %3 pixels</source>
+        <translation>%1 コマ（%2 × %3 ピクセル）</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingExport</name>
+    <message>
+        <source>another recording is being written; wait for it or cancel it</source>
+        <translation>別の録画を書き出しています。終わるまで待つか、取り消してください</translation>
+    </message>
+    <message>
+        <source>Exporting a recording</source>
+        <translation>録画を書き出し中</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Writing %1: generation %2 of %3</source>
+        <translation>%1 を書き出しています: 第 %2 世代 / 第 %3 世代</translation>
+    </message>
+    <message>
+        <source>%1: the export was cancelled; no file was written</source>
+        <translation>%1: 書き出しを取り消しました。ファイルは書かれていません</translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>1 ms timer</source>
@@ -193,6 +235,22 @@
     <message>
         <source>Back to the first generation</source>
         <translation>最初の世代へ戻る</translation>
+    </message>
+    <message>
+        <source>there is no map to export</source>
+        <translation>書き出す地図がありません</translation>
+    </message>
+    <message>
+        <source>Export a recording</source>
+        <translation>録画を書き出す</translation>
+    </message>
+    <message>
+        <source>GIF (*.gif)</source>
+        <translation>GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Export a recording...</source>
+        <translation>録画を書き出す...</translation>
     </message>
 </context>
 </TS>

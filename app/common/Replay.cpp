@@ -4,10 +4,9 @@
 
 #include "Files.h"
 #include "Legend.h"
-#include "Options.h"
 #include "SaveFile.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 std::string Hex(std::uint32_t value) {
@@ -72,11 +71,14 @@ Replay::Replay(const std::string& path, const Raster& builtInMap) : path_(path) 
   } else {
     start_ = std::move(history_.startMap);
   }
-  if (Generations() > kMaxGenerations)
-    throw IoError(path + ": its game runs " + std::to_string(Generations()) +
-                  " generations, more than one run of this program (" +
-                  std::to_string(kMaxGenerations) + ")");
 }
+
+Replay::Replay(std::string path, SavedHistory history, Raster end, const RunState& endState)
+    : path_(std::move(path)),
+      history_(std::move(history)),
+      start_(std::move(history_.startMap)),
+      end_(std::move(end)),
+      endState_(endState) {}
 
 std::vector<Rgb> Replay::ColoursBeyondTheStart() const {
   std::vector<Rgb> colours;
@@ -139,4 +141,4 @@ Replay::Verdict Replay::Judge(const World& world) const {
   return {false, text};
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 constexpr std::size_t kPaletteSize = 256;
@@ -190,9 +190,14 @@ void GifWriter::Frame(const Raster& map, int left, int top, int width, int heigh
   Flush();
 }
 
+std::int64_t GifWriter::FrameCount(std::int64_t start, std::int64_t end, std::int64_t every) {
+  if (end == start) return 1;
+  return 1 + end / every - start / every + (end % every != 0 ? 1 : 0);
+}
+
 void GifWriter::Flush() {
   file_.Write(pending_);
   pending_.clear();
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -12,18 +12,22 @@
 #include "RunState.h"
 #include "World.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 
-// A save's game played again from its start (--replay): a world runs from the history's
-// starting raster and state, the recorded changes are applied at their generations, and the
-// end is held against the save's own picture and state. Where the history notes the world
-// on the way (every kHistoryMarkSpacing generations), a replay that strays is caught there too.
+// A save's game played again from its start (kestrava-sim --replay, the window's recording): a
+// world runs from the history's starting raster and state, the recorded changes are applied at
+// their generations, and the end is held against the save's own picture and state. Where the
+// history notes the world on the way (every kHistoryMarkSpacing generations), a replay that
+// strays is caught there too.
 class Replay {
  public:
   // Reads the save and its history. IoError naming the file when there is nothing to replay:
   // no run state, no history, a damaged or newer one, or one that began on another build's
   // world map (`builtInMap` is this program's own).
   Replay(const std::string& path, const Raster& builtInMap);
+  // The story a save would carry of the world `end` in `endState`, its starting raster in
+  // `history.startMap`; `path` names it in the verdict.
+  Replay(std::string path, SavedHistory history, Raster end, const RunState& endState);
 
   const std::string& Path() const { return path_; }
   const Raster& StartMap() const { return start_; }
@@ -57,4 +61,4 @@ class Replay {
   std::optional<std::int64_t> firstBadMark_;
 };
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -12,14 +12,15 @@
 
 struct GifFileType;
 
-namespace kestrava::simcli {
+namespace kestrava {
 
-// An animated GIF of a run (--gif): the raster at the start, every K generations and at the
-// end, looping. Colours are exact: the palette holds every colour the game can show, fixed
-// before the first generation, so a map that needs more than a GIF's 256 is refused before it
-// runs. Each frame after the first stores only the rectangle that changed since the one
-// before, its unchanged pixels transparent where the palette has room, and a scale of 2 or 3
-// repeats every pixel into a square, so edges stay sharp.
+// An animated GIF of a run (kestrava-sim --gif, the window's recording): the raster at the
+// start, every K generations and at the end, looping. Colours are exact: the palette holds
+// every colour the game can show, fixed before the first generation, so a map that needs more
+// than a GIF's 256 is refused before it runs. Each frame after the first stores only the
+// rectangle that changed since the one before, its unchanged pixels transparent where the
+// palette has room, and a scale of 2 or 3 repeats every pixel into a square, so edges stay
+// sharp.
 class GifWriter {
  public:
   // `start` is the first frame, the world at generation `startGeneration`; `alsoPainted` the
@@ -39,6 +40,8 @@ class GifWriter {
 
   // Hundredths of a second each frame is shown.
   static constexpr int kFrameDelay = 4;
+  // The frames of a run from generation `start` to `end`: the first, one every K and the last.
+  static std::int64_t FrameCount(std::int64_t start, std::int64_t end, std::int64_t every);
 
  private:
   // The rectangle of `map` that changed since the last frame, or the given one; `overTheLast`
@@ -60,4 +63,4 @@ class GifWriter {
   GifFileType* gif_ = nullptr;
 };
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava
