@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -30,7 +31,10 @@
 #include "RecordingExport.h"
 #include "ResData.h"
 #include "RunState.h"
+#include "SaveFile.h"
 #include "Speed.h"
+#include "StoryMarks.h"
+#include "TimelineBar.h"
 #include "Timer.h"
 #include "WindowFollower.h"
 #include "WindowGeometry.h"
@@ -188,6 +192,16 @@ class TForm1 : public TForm {
   void ShowSwitches();
   // The save's story: the history up to the world shown, and a switch ticked since.
   kestrava::SavedHistory HistoryToSave() const;
+  // The timeline beside the map, and the way to a generation with progress (Form1Timeline.cpp);
+  // false when the player cancelled or the story was dropped on the way.
+  void CreateTimeline();
+  bool RebuildTo(std::int64_t g);
+  void ShowGeneration();
+  // An opened save's story (Form1Story.cpp): taken after its picture and state are in place,
+  // checked wherever generations are rebuilt, and dropped, with the reason, when it proves false.
+  void WatchStory();
+  void TakeStory(const QString& path, const kestrava::MapOrSave& opened);
+  bool StoryHolds();
   // Applies the stroke's covered pixels now, between generations, and shows them.
   void ApplyStroke();
   kestrava::WorldSnapshot Snapshot();
@@ -247,4 +261,9 @@ class TForm1 : public TForm {
   bool FRepaintPending = false;
   // The story being written as a GIF, if one is.
   kestrava::RecordingExport FRecording{this};
+  // The story's marks, the file it came from, and while a long rebuild runs, its progress box.
+  kestrava::StoryMarks FStoryMarks;
+  QString FStorySource;
+  QPointer<kestrava::TimelineBar> FTimeline;
+  QPointer<QProgressDialog> FRebuildProgress;
 };
