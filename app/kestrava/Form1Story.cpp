@@ -2,6 +2,7 @@
 // rebuilt, dropped with the reason when it does not lead to the save's own world, and written
 // into every save.
 #include "Bmp.h"
+#include "CensusText.h"
 #include "EmbeddedMap.h"
 #include "ErrorBox.h"
 #include "Resources.h"
@@ -68,12 +69,10 @@ bool TForm1::StoryHolds() {
   const QString why =
       mark ? tr("%1: its story does not lead to the save's own world: at generation %2 the "
                 "world differs from the save's record of it")
-                 .arg(FStorySource)
-                 .arg(*mark)
+                 .arg(FStorySource, kestrava::CensusText(*mark))
            : tr("%1: its story does not lead to the save's own world: it ends at generation %2 "
                 "on another picture or state")
-                 .arg(FStorySource)
-                 .arg(*end);
+                 .arg(FStorySource, kestrava::CensusText(*end));
   FStoryMarks.Adopt({});
   ReplaceWorld(FOriginMap, FOrigin);
   kestrava::ReportError(why + QStringLiteral("\n") +
