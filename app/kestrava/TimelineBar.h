@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 
-namespace kestrava {
+#include "WindowGeometry.h"
 
-// The timeline's place: the strip of bare parchment left of the map's frame, the map's height
-// long. The skin has no other room for it: the frame meets the rollers above and below the map,
-// and the panel's rows fill the right.
-inline constexpr QRect kTimelineArea{17, 36, 9, 508};
+namespace kestrava {
 
 // Where the world shown stands in its history: a thin bar, the first generation at the top and
 // the history's end at the bottom, inked down to a knob at the generation shown. A press or a
