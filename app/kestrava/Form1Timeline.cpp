@@ -49,7 +49,9 @@ void TForm1::GoBack(std::int64_t generations) {
 // Along the recorded history where there is one, then new generations, as Space runs them.
 void TForm1::GoForward(std::int64_t generations) {
   if (Running()) return;
-  for (std::int64_t i = 0; i < generations && !FBusy; ++i) StepOnce();
+  // A story found false on the way is dropped with its history: no further steps then.
+  const std::int64_t start = FHistory.Start();
+  for (std::int64_t i = 0; i < generations && !FBusy && FHistory.Start() == start; ++i) StepOnce();
 }
 
 void TForm1::GoToGeneration(std::int64_t g) {

@@ -72,6 +72,10 @@ class TForm1 : public TForm {
   // absent) with `state`; the first activation then runs its generation as always.
   void SetStartingWorld(std::optional<kestrava::Raster> map, const kestrava::RunState& state);
 
+  // The story `opened` carries, when it is the save of the world now in place (an open's, or
+  // --map's when no option changed its state); a fault in it is told, naming `path`.
+  void TakeStory(const QString& path, const kestrava::MapOrSave& opened);
+
   // The player's actions, as the keys and the context menu run them. Failures go to the
   // error box and leave the world as it was.
   void StartOrStop();
@@ -200,7 +204,6 @@ class TForm1 : public TForm {
   // An opened save's story (Form1Story.cpp): taken after its picture and state are in place,
   // checked wherever generations are rebuilt, and dropped, with the reason, when it proves false.
   void WatchStory();
-  void TakeStory(const QString& path, const kestrava::MapOrSave& opened);
   bool StoryHolds();
   // Applies the stroke's covered pixels now, between generations, and shows them.
   void ApplyStroke();

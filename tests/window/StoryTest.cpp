@@ -289,6 +289,21 @@ TEST_F(StoryTest, ADamagedOrNewerStoryOpensThePictureAndStateAndSaysWhy) {
     EXPECT_EQ(form->GameWorld().State(), seen.at(kLength).state) << c.name;
     EXPECT_EQ(form->GameHistory().Start(), kLength) << "no story to go back through";
   }
+
+  // kestrava-sim's game on its built-in map names that map, which is not this window's.
+  QProcess sim;
+  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
+            {"--generations", "5", "--quiet", "--out", Path("builtin.png")});
+  ASSERT_TRUE(sim.waitForFinished(30000));
+  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  auto form = ShownForm();
+  errors_.clear();
+  form->OpenFile(Path("builtin.png"));
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains(Path("builtin.png"))) << errors_[0].toStdString();
+  EXPECT_TRUE(errors_[0].contains(QStringLiteral("別のビルド"))) << errors_[0].toStdString();
+  EXPECT_EQ(form->Generation(), 5);
+  EXPECT_EQ(form->GameHistory().Start(), 5);
 }
 
 // A story that does not lead to its save's world, found out at a mark on the way or at its end:

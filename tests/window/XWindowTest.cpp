@@ -503,6 +503,30 @@ TEST(XWindowTest, DraggingTheTimelineGoesBack) {
   Keep(Screen(), "window-timeline-start");
 }
 
+// kestrava-sim's save of a game on the built-in map names the map; given to --map, the window
+// finds it in its own and goes back through the game: Home shows the map as it is.
+TEST(XWindowTest, ASimulatorSaveOnTheCommandLineGoesBackToItsStart) {
+  const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-sim-story.png"));
+  QProcess sim;
+  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
+            {"--seed", "31", "--generations", "40", "--quiet", "--out", saved});
+  ASSERT_TRUE(sim.waitForFinished(30000));
+  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  Program program({"--map", saved});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage builtIn =
+      QImage(QStringLiteral(KESTRAVA_MAP_BMP)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_NE(program.Map(), builtIn);
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "Home"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == builtIn; })) << "Home did not go back";
+  // Back at the save's generation (the first activation ran one more): its own picture.
+  for (int i = 0; i < 40; ++i) Xdotool({"key", "Right"});
+  const QImage savedMap = QImage(saved).convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == savedMap; }))
+      << "forty steps on from the start are not the save";
+}
+
 // The wheel zooms around the pointer: at 4x each map pixel is a sharp 4 x 4 square on the
 // screen; Ctrl+0 shows the whole map again; W rings the wanderer.
 TEST(XWindowTest, WheelZoomShowsEachMapPixelAsASquare) {
