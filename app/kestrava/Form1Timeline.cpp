@@ -79,7 +79,8 @@ bool TForm1::RebuildTo(std::int64_t g) {
       if (form.FRebuildProgress) form.FRebuildProgress->close();
     }
   } done{*this};
-  while (FWorld.Generation() < g && !cancelled) {
+  const auto strayed = [this] { return FStoryMarks.StrayedAt() || FHistory.StrayedAt(); };
+  while (FWorld.Generation() < g && !cancelled && !strayed()) {
     FHistory.Step();
     if ((FWorld.Generation() - setOut) % kStepsBetweenLooks != 0 ||
         clock.elapsed() < kQuietMilliseconds)
@@ -99,9 +100,10 @@ bool TForm1::RebuildTo(std::int64_t g) {
         static_cast<int>((FWorld.Generation() - setOut) * 1000 / (g - setOut)));
     cancelled = FRebuildProgress->wasCanceled();
   }
-  if (cancelled) FHistory.GoTo(from);
+  if (FRebuildProgress) FRebuildProgress->close();
   if (!StoryHolds()) return false;
   if (cancelled) {
+    FHistory.GoTo(from);
     PaintMap();
     UpdateStatusLine();
   }
