@@ -241,13 +241,13 @@ std::vector<History::Checkpoint>::const_iterator History::NearestAtOrBefore(std:
   return std::prev(after);
 }
 
-// Going on from where the world is costs less than a restore when it is nearer; so does an
-// adopted end not yet reached from the checkpoint before it, which is then checked on the way.
+// Going on from where the world is costs less than a restore when it is nearer. An adopted end
+// not yet reached is run to instead when it is a spacing away at most, so that it is checked.
 std::optional<std::int64_t> History::SetOutPoint(std::int64_t g) const {
   auto nearest = NearestAtOrBefore(g);
   const std::int64_t now = world_.Generation();
   if (!nearest->verified && nearest != checkpoints_.begin() && now < nearest->generation &&
-      now >= std::prev(nearest)->generation)
+      now >= std::prev(nearest)->generation && nearest->generation - now <= limits_.farSpacing)
     --nearest;
   if (now <= g && now >= nearest->generation) return std::nullopt;
   return nearest->generation;

@@ -170,8 +170,12 @@ TEST_F(HistoryRun, AnAdoptedStoryRebuildsItsGenerationsOnDemand) {
   EXPECT_FALSE(history.CensusKnown());
   EXPECT_EQ(history.StepsTo(end - 1), kGenerations - 1);  // from the start: nothing between
 
+  // Far from the end, the end is restored; near it, run to, and so checked.
+  history.GoTo(700);
+  EXPECT_EQ(history.StepsTo(end), 0);
   // Its census is counted once a rebuild reaches the end.
   history.GoTo(end - 1);
+  EXPECT_EQ(history.StepsTo(end), 1);
   history.GoTo(end);
   EXPECT_FALSE(history.StrayedAt());
   ExpectAsStraight(world, "reached");

@@ -335,14 +335,14 @@ TEST_F(StoryTest, AStoryThatLeadsElsewhereIsDroppedWithAMessage) {
 }
 
 // A long story rebuilt from its start shows its progress, and a cancel leaves the world where it
-// stood.
+// stood. The story need not be run to be written: the way back is cancelled long before its end.
 TEST_F(StoryTest, ALongRebuildShowsProgressAndCancelKeepsTheWorld) {
-  QProcess sim;
-  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
-            {"--map", Path("map.bmp"), "--seed", "9", "--generations", "300000", "--quiet", "--out",
-             Path("long.png")});
-  ASSERT_TRUE(sim.waitForFinished(60000));
-  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  SavedHistory story;
+  story.startMap = FixtureMap();
+  story.startState = RunState{9, 0, 0, {}};
+  WriteBytes(
+      Path("long.png"),
+      BytesOf(EncodeSave(FixtureMap(), RunState{9, 300000, 300000 % kCensusPeriod, {}}, &story)));
   auto form = ShownForm();
   form->OpenFile(Path("long.png"));
   ASSERT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
