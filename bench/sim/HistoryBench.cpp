@@ -54,6 +54,21 @@ void Pack(benchmark::State& bm) {
 }
 BENCHMARK(Pack)->Unit(benchmark::kMicrosecond);
 
+// The times to rebuild 40 generations of a game picked at random, shortest first.
+std::vector<double> RebuildSeconds(History& history, std::int64_t generations) {
+  std::mt19937_64 rng(7);
+  std::vector<double> seconds;
+  for (int i = 0; i < 40; ++i) {
+    const auto g = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(generations));
+    const auto start = std::chrono::steady_clock::now();
+    history.GoTo(g);
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds;
+}
+
 // One long game with a switch changed now and then; then generations picked at random are
 // rebuilt, and the median and worst times are reported.
 void LongGame(benchmark::State& bm) {
@@ -71,16 +86,7 @@ void LongGame(benchmark::State& bm) {
     }
     bm.counters["MB"] = static_cast<double>(history.Bytes()) / (1 << 20);
     bm.counters["checkpoints"] = static_cast<double>(history.CheckpointCount());
-    std::mt19937_64 rng(7);
-    std::vector<double> seconds;
-    for (int i = 0; i < 40; ++i) {
-      const auto g = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(generations));
-      const auto start = std::chrono::steady_clock::now();
-      history.GoTo(g);
-      seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
+    const std::vector<double> seconds = RebuildSeconds(history, generations);
     bm.counters["rebuild_median_s"] = seconds[seconds.size() / 2];
     bm.counters["rebuild_worst_s"] = seconds.back();
   }
@@ -99,21 +105,12 @@ void AdoptedStory(benchmark::State& bm) {
     World world(played.Map(), played.State());
     History history(world);
     history.Adopt(Map(), RunState{kSeed, 0, 0, {}}, told.Changes());
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     history.GoTo(generations - 1);
     const double first =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bm.counters["first_generations/s"] = static_cast<double>(generations - 1) / first;
-    std::mt19937_64 rng(7);
-    std::vector<double> seconds;
-    for (int i = 0; i < 40; ++i) {
-      const auto g = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(generations));
-      start = std::chrono::steady_clock::now();
-      history.GoTo(g);
-      seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(seconds.begin(), seconds.end());
+    const std::vector<double> seconds = RebuildSeconds(history, generations);
     bm.counters["then_median_s"] = seconds[seconds.size() / 2];
     bm.counters["then_worst_s"] = seconds.back();
     bm.counters["MB"] = static_cast<double>(history.Bytes()) / (1 << 20);
