@@ -32,9 +32,41 @@ void History::Begin() {
   changes_.clear();
   checkpoints_.clear();
   checkpointBytes_ = 0;
+  adoptedEnd_.reset();
+  strayedAt_.reset();
+  censusKnown_ = true;
   Checkpoint first{end_, startState_, world_.LatestCensus(), PackRaster(startMap_)};
   checkpointBytes_ += first.packedMap.size();
   checkpoints_.push_back(std::move(first));
+}
+
+void History::Adopt(Raster startMap, const RunState& startState,
+                    std::vector<RecordedChange> changes) {
+  const std::int64_t end = world_.Generation();
+  if (startState.generation > end || startMap.Width() != world_.Map().Width() ||
+      startMap.Height() != world_.Map().Height())
+    throw std::invalid_argument("history: a story must begin on a map of the world's size, at " +
+                                std::to_string(end) + " or before");
+  for (const RecordedChange& c : changes) {
+    if (c.generation < startState.generation || c.generation > end)
+      throw std::invalid_argument("history: a change at generation " +
+                                  std::to_string(c.generation) + " lies outside the story, " +
+                                  std::to_string(startState.generation) + " to " +
+                                  std::to_string(end));
+  }
+  Begin();
+  if (startState.generation == end) return;  // nothing to go back to
+  Checkpoint last{end, world_.State(), world_.LatestCensus(), PackRaster(world_.Map()), false};
+  startMap_ = std::move(startMap);
+  startState_ = startState;
+  changes_ = std::move(changes);
+  checkpoints_.clear();
+  Checkpoint first{startState_.generation, startState_, Census{}, PackRaster(startMap_)};
+  checkpointBytes_ = first.packedMap.size() + last.packedMap.size();
+  checkpoints_.push_back(std::move(first));
+  checkpoints_.push_back(std::move(last));
+  adoptedEnd_ = end;
+  censusKnown_ = false;
 }
 
 void History::Observe(const WorldChange& change) {
@@ -49,11 +81,20 @@ void History::Observe(const WorldChange& change) {
   if (change.kind == WorldChange::Kind::Switches) recorded.switches = world_.CurrentSwitches();
   recorded.pixels.assign(change.pixels.begin(), change.pixels.end());
   changes_.push_back(std::move(recorded));
+  // The adopted end holds the world after every change made at its generation.
+  if (adoptedEnd_ == change.generation) {
+    Checkpoint& end = AdoptedEnd();
+    end.state = world_.State();
+    checkpointBytes_ -= end.packedMap.size();
+    end.packedMap = PackRaster(world_.Map());
+    checkpointBytes_ += end.packedMap.size();
+  }
 }
 
 void History::DropAfter(std::int64_t g) {
   lastDropped_ = end_ - g;
   end_ = g;
+  if (adoptedEnd_ && *adoptedEnd_ > g) adoptedEnd_.reset();
   std::erase_if(changes_, [g](const RecordedChange& c) { return c.generation > g; });
   // A checkpoint at g was taken before the changes made at g, which stay: it still holds.
   while (checkpoints_.back().generation > g) {
@@ -65,13 +106,48 @@ void History::DropAfter(std::int64_t g) {
 bool History::Step() {
   const bool along = world_.Generation() < end_;
   const bool censusDue = world_.Step();
+  censusKnown_ = true;
+  if (watcher_) watcher_(world_);
   if (along) {
+    AlongTheHistory();
     ApplyChangesAt(world_.Generation());
+    CheckTheAdoptedEnd();
   } else {
     end_ = world_.Generation();
     AfterNewGeneration();
   }
   return censusDue;
+}
+
+// A generation rebuilt where the history has no checkpoint yet (an adopted story's) leaves the
+// one a running history would have left there.
+void History::AlongTheHistory() {
+  const std::int64_t g = world_.Generation();
+  if ((g - Start()) % SpacingAt(end_ - g) != 0) return;
+  const auto at = std::lower_bound(
+      checkpoints_.begin(), checkpoints_.end(), g,
+      [](const Checkpoint& c, std::int64_t generation) { return c.generation < generation; });
+  if (at != checkpoints_.end() && at->generation == g) return;
+  Add(at, Checkpoint{g, world_.State(), world_.LatestCensus(), PackRaster(world_.Map())});
+  KeepWithinBudget();
+}
+
+History::Checkpoint& History::AdoptedEnd() {
+  return *std::lower_bound(
+      checkpoints_.begin(), checkpoints_.end(), *adoptedEnd_,
+      [](const Checkpoint& c, std::int64_t generation) { return c.generation < generation; });
+}
+
+void History::CheckTheAdoptedEnd() {
+  if (adoptedEnd_ != world_.Generation()) return;
+  Checkpoint& end = AdoptedEnd();
+  if (end.verified) return;
+  if (end.state == world_.State() && end.packedMap == PackRaster(world_.Map())) {
+    end.verified = true;
+    end.census = world_.LatestCensus();
+  } else if (!strayedAt_) {
+    strayedAt_ = end.generation;
+  }
 }
 
 void History::ApplyChangesAt(std::int64_t g) {
@@ -97,9 +173,17 @@ void History::ApplyChangesAt(std::int64_t g) {
 void History::AfterNewGeneration() {
   const std::int64_t g = world_.Generation();
   if ((g - Start()) % limits_.nearSpacing != 0) return;
-  Checkpoint checkpoint{g, world_.State(), world_.LatestCensus(), PackRaster(world_.Map())};
+  Add(checkpoints_.end(),
+      Checkpoint{g, world_.State(), world_.LatestCensus(), PackRaster(world_.Map())});
+  KeepWithinBudget();
+}
+
+void History::Add(std::vector<Checkpoint>::iterator at, Checkpoint checkpoint) {
   checkpointBytes_ += checkpoint.packedMap.size();
-  checkpoints_.push_back(std::move(checkpoint));
+  checkpoints_.insert(at, std::move(checkpoint));
+}
+
+void History::KeepWithinBudget() {
   Thin();
   // Over the budget, the old checkpoints thin out first, then the recent ones. Past the
   // length of the history a wider spacing drops nothing more.
@@ -125,7 +209,8 @@ std::int64_t History::SpacingAt(std::int64_t age) const {
 // is never wanted again.
 void History::Thin() {
   std::erase_if(checkpoints_, [&](const Checkpoint& c) {
-    if (c.generation == Start() || c.generation == end_) return false;
+    if (c.generation == Start() || c.generation == end_ || c.generation == adoptedEnd_)
+      return false;
     const std::int64_t spacing = SpacingAt(end_ - c.generation);
     if ((c.generation - Start()) % spacing == 0) return false;
     checkpointBytes_ -= c.packedMap.size();
@@ -142,20 +227,42 @@ void History::Restore(const Checkpoint& checkpoint) {
     throw;
   }
   replaying_ = false;
+  censusKnown_ = checkpoint.verified;
   ApplyChangesAt(checkpoint.generation);
 }
 
-void History::GoTo(std::int64_t g) {
+std::vector<History::Checkpoint>::const_iterator History::NearestAtOrBefore(std::int64_t g) const {
   if (g < Start() || g > end_)
     throw std::out_of_range("generation " + std::to_string(g) + " is outside the history, " +
                             std::to_string(Start()) + " to " + std::to_string(end_));
-  if (g == world_.Generation()) return;
   const auto after = std::upper_bound(
       checkpoints_.begin(), checkpoints_.end(), g,
       [](std::int64_t generation, const Checkpoint& c) { return generation < c.generation; });
-  const Checkpoint& nearest = *std::prev(after);
-  // Going on from where the world is costs less than a restore when it is nearer.
-  if (world_.Generation() > g || world_.Generation() < nearest.generation) Restore(nearest);
+  return std::prev(after);
+}
+
+// Going on from where the world is costs less than a restore when it is nearer. An adopted end
+// not yet reached is run to instead when it is a spacing away at most, so that it is checked.
+std::optional<std::int64_t> History::SetOutPoint(std::int64_t g) const {
+  auto nearest = NearestAtOrBefore(g);
+  const std::int64_t now = world_.Generation();
+  if (!nearest->verified && nearest != checkpoints_.begin() && now < nearest->generation &&
+      now >= std::prev(nearest)->generation && nearest->generation - now <= limits_.farSpacing)
+    --nearest;
+  if (now <= g && now >= nearest->generation) return std::nullopt;
+  return nearest->generation;
+}
+
+std::int64_t History::StepsTo(std::int64_t g) const {
+  return g - SetOutPoint(g).value_or(world_.Generation());
+}
+
+void History::SetOutFor(std::int64_t g) {
+  if (const auto from = SetOutPoint(g)) Restore(*NearestAtOrBefore(*from));
+}
+
+void History::GoTo(std::int64_t g) {
+  SetOutFor(g);
   while (world_.Generation() < g) Step();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "Raster.h"
@@ -43,6 +45,13 @@ class History {
   History(const History&) = delete;
   History& operator=(const History&) = delete;
 
+  // A story told elsewhere (a save's): it began at `startMap` in `startState`, with `changes`
+  // on the way, and ends on the world as it stands now. Nothing is run: the start and the end
+  // are the first checkpoints, and the generations between are rebuilt when they are first
+  // asked for, leaving checkpoints behind as a running history does. Until a rebuild reaches
+  // the end, the story is taken on trust: StrayedAt says where it proved false.
+  void Adopt(Raster startMap, const RunState& startState, std::vector<RecordedChange> changes);
+
   // One generation on: along the recorded history (its changes included) where the world is
   // behind the history's end, a new generation otherwise. True when the census is due.
   bool Step();
@@ -50,6 +59,19 @@ class History {
   // the changes made at `g` applied and that generation's census. Later history is kept until
   // a change drops it.
   void GoTo(std::int64_t g);
+  // GoTo in steps, for a caller that shows progress: puts the world where the way to `g`
+  // begins (the nearest checkpoint before it, or the world itself where that is nearer), from
+  // which StepsTo(g) calls of Step reach it.
+  void SetOutFor(std::int64_t g);
+  std::int64_t StepsTo(std::int64_t g) const;
+
+  // Told of every generation swept, new or along the history, before the changes made at it.
+  void WatchSweeps(std::function<void(const World&)> watcher) { watcher_ = std::move(watcher); }
+  // The first generation at which a rebuilt adopted story differed from the end it was given
+  // (picture or state), if one has.
+  std::optional<std::int64_t> StrayedAt() const { return strayedAt_; }
+  // False while the world stands on an adopted end whose census no rebuild has yet counted.
+  bool CensusKnown() const { return censusKnown_; }
 
   std::int64_t Start() const { return startState_.generation; }
   std::int64_t End() const { return end_; }
@@ -69,12 +91,23 @@ class History {
     RunState state;
     Census census;  // of the generation it was taken after, for the census shown there
     std::vector<std::uint8_t> packedMap;
+    // An adopted end is the world after the changes made at its generation, and holds until a
+    // rebuild reaches it and finds the same world there.
+    bool verified = true;
   };
 
   void Begin();
   void Observe(const WorldChange& change);
   void DropAfter(std::int64_t g);
   void AfterNewGeneration();
+  void AlongTheHistory();
+  void CheckTheAdoptedEnd();
+  Checkpoint& AdoptedEnd();
+  void Add(std::vector<Checkpoint>::iterator at, Checkpoint checkpoint);
+  void KeepWithinBudget();
+  std::vector<Checkpoint>::const_iterator NearestAtOrBefore(std::int64_t g) const;
+  // The checkpoint a way to `g` begins at, or none to go on from where the world stands.
+  std::optional<std::int64_t> SetOutPoint(std::int64_t g) const;
   void Thin();
   std::int64_t SpacingAt(std::int64_t age) const;
   void ApplyChangesAt(std::int64_t g);
@@ -90,6 +123,10 @@ class History {
   std::vector<Checkpoint> checkpoints_;  // by generation; the first is the start
   std::size_t checkpointBytes_ = 0;
   bool replaying_ = false;  // the history's own changes to the world are not recorded again
+  std::optional<std::int64_t> adoptedEnd_;  // kept through thinning while the story stands
+  std::optional<std::int64_t> strayedAt_;
+  bool censusKnown_ = true;
+  std::function<void(const World&)> watcher_;
 };
 
 }  // namespace kestrava

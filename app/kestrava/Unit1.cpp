@@ -92,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   CreateActions();
   CreatePaintActions();
   CreateTimelineActions();
+  WatchStory();
 }
 
 void TForm1::CreateActions() {
@@ -191,6 +192,7 @@ void TForm1::Loaded() {
   }
   FitFavourCaption();
   CreateStatusLine();
+  CreateTimeline();
 }
 
 // The style draws the box, a gap and the caption; a caption wider than what is left is cut.
@@ -406,6 +408,7 @@ void TForm1::UpdateStatusLine() {
   FStatusLine->setText(kestrava::StatusLineText(
       kestrava::StatusFacts{FWorld.Generation(), Running(), FSpeed, FOrigin.generator, FBrushText,
                             FHistory.LastDropped()}));
+  if (FTimeline) FTimeline->Show(FHistory.Start(), FHistory.End(), FWorld.Generation());
 }
 
 void TForm1::SetBrushText(const QString& text) {
@@ -424,6 +427,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::ExitProgram() {
   if (Timer1) Timer1->SetEnabled(false);
+  if (FRebuildProgress) FRebuildProgress->cancel();
   if (FBusy) QCoreApplication::processEvents();
   QCoreApplication::exit(0);
 }
@@ -572,6 +576,7 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
     FOriginShared.reset();
     ReplaceWorld(FOriginMap, FOrigin);
     FEditor.RecordReplace(std::move(before), Snapshot());
+    TakeStory(path, opened);
   });
 }
 

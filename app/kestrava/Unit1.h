@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -30,7 +31,10 @@
 #include "RecordingExport.h"
 #include "ResData.h"
 #include "RunState.h"
+#include "SaveFile.h"
 #include "Speed.h"
+#include "StoryMarks.h"
+#include "TimelineBar.h"
 #include "Timer.h"
 #include "WindowFollower.h"
 #include "WindowGeometry.h"
@@ -67,6 +71,10 @@ class TForm1 : public TForm {
   // The world this window starts on, from the command line: `map` (the built-in one when
   // absent) with `state`; the first activation then runs its generation as always.
   void SetStartingWorld(std::optional<kestrava::Raster> map, const kestrava::RunState& state);
+
+  // The story `opened` carries, when it is the save of the world now in place (an open's, or
+  // --map's when no option changed its state); a fault in it is told, naming `path`.
+  void TakeStory(const QString& path, const kestrava::MapOrSave& opened);
 
   // The player's actions, as the keys and the context menu run them. Failures go to the
   // error box and leave the world as it was.
@@ -188,6 +196,15 @@ class TForm1 : public TForm {
   void ShowSwitches();
   // The save's story: the history up to the world shown, and a switch ticked since.
   kestrava::SavedHistory HistoryToSave() const;
+  // The timeline beside the map, and the way to a generation with progress (Form1Timeline.cpp);
+  // false when the player cancelled or the story was dropped on the way.
+  void CreateTimeline();
+  bool RebuildTo(std::int64_t g);
+  void ShowGeneration();
+  // An opened save's story (Form1Story.cpp): taken after its picture and state are in place,
+  // checked wherever generations are rebuilt, and dropped, with the reason, when it proves false.
+  void WatchStory();
+  bool StoryHolds();
   // Applies the stroke's covered pixels now, between generations, and shows them.
   void ApplyStroke();
   kestrava::WorldSnapshot Snapshot();
@@ -247,4 +264,9 @@ class TForm1 : public TForm {
   bool FRepaintPending = false;
   // The story being written as a GIF, if one is.
   kestrava::RecordingExport FRecording{this};
+  // The story's marks, the file it came from, and while a long rebuild runs, its progress box.
+  kestrava::StoryMarks FStoryMarks;
+  QString FStorySource;
+  QPointer<kestrava::TimelineBar> FTimeline;
+  QPointer<QProgressDialog> FRebuildProgress;
 };

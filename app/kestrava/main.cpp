@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
   if (!Form1) return 1;  // no window without its description; the error box said why
   kestrava::RunHandler([&] {
     Form1->SetStartingWorld(map ? std::optional(std::move(map->map)) : std::nullopt, start);
+    // A seed or switches given anew begin a new story at the save's picture.
+    if (map && map->state == start)
+      Form1->TakeStory(QString::fromStdString(*options.mapFile), *map);
     Form1->SetSpeed(options.speed);
   });
 

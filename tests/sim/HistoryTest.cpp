@@ -153,6 +153,86 @@ TEST_F(HistoryRun, AChangeInThePastDropsWhatCameAfter) {
   EXPECT_FALSE(world.Map() == snapshots_.at(350).map);
 }
 
+// A story told elsewhere, as a save carries it: the world stands at its end, and every
+// generation before is rebuilt on demand, as the straight run had it.
+TEST_F(HistoryRun, AnAdoptedStoryRebuildsItsGenerationsOnDemand) {
+  World played(start_, RunState{777, 40, 3, {}});
+  History told(played, kLimits);
+  PlayUnder(told, played, 40 + kGenerations);
+  const std::int64_t end = 40 + kGenerations;
+
+  World world(played.Map(), played.State());
+  History history(world, kLimits);
+  history.Adopt(start_, RunState{777, 40, 3, {}}, told.Changes());
+  EXPECT_EQ(history.Start(), 40);
+  EXPECT_EQ(history.End(), end);
+  EXPECT_EQ(history.CheckpointCount(), 2u);
+  EXPECT_FALSE(history.CensusKnown());
+  EXPECT_EQ(history.StepsTo(end - 1), kGenerations - 1);  // from the start: nothing between
+
+  // Far from the end, the end is restored; near it, run to, and so checked.
+  history.GoTo(700);
+  EXPECT_EQ(history.StepsTo(end), 0);
+  // Its census is counted once a rebuild reaches the end.
+  history.GoTo(end - 1);
+  EXPECT_EQ(history.StepsTo(end), 1);
+  history.GoTo(end);
+  EXPECT_FALSE(history.StrayedAt());
+  ExpectAsStraight(world, "reached");
+  std::mt19937 rng(5);
+  std::vector<std::int64_t> targets = {end - 1, 700, 41, 40, end};
+  for (int i = 0; i < 20; ++i) targets.push_back(40 + rng() % (kGenerations + 1));
+  for (const std::int64_t g : targets) {
+    // The snapshots are taken before the player's doings at their generation; GoTo applies them.
+    if (g % 97 == 0 || g % 131 == 0) continue;
+    history.GoTo(g);
+    ExpectAsStraight(world, "rebuilt");
+    EXPECT_LE(history.StepsTo(g == 40 ? 41 : g - 1), 64) << "no checkpoint left near " << g;
+  }
+  EXPECT_TRUE(history.CensusKnown());
+  EXPECT_GT(history.CheckpointCount(), 10u);
+  EXPECT_FALSE(history.StrayedAt());
+
+  // Going on from the end is a new generation, and the story stays kept behind it.
+  history.GoTo(end);
+  history.Step();
+  EXPECT_EQ(history.End(), end + 1);
+  history.GoTo(end - 3);
+  ExpectAsStraight(world, "behind the old end");
+}
+
+TEST_F(HistoryRun, AStoryThatLeadsElsewhereIsFoundOutAtItsEnd) {
+  World played(start_, RunState{777, 40, 3, {}});
+  History told(played, kLimits);
+  PlayUnder(told, played, 340);
+  std::vector<RecordedChange> changes = told.Changes();
+  ASSERT_GT(changes.size(), 2u);
+  changes.erase(changes.begin() + 1);
+
+  World world(played.Map(), played.State());
+  History history(world, kLimits);
+  history.Adopt(start_, RunState{777, 40, 3, {}}, changes);
+  history.GoTo(339);
+  EXPECT_FALSE(history.StrayedAt()) << "the end is not reached yet";
+  history.Step();
+  EXPECT_EQ(history.StrayedAt(), 340);
+
+  // A stroke made at the end before anything is rebuilt is part of the end the story reaches.
+  World again(played.Map(), played.State());
+  History whole(again, kLimits);
+  whole.Adopt(start_, RunState{777, 40, 3, {}}, told.Changes());
+  const PixelWrite stone{7, 7, kMountain};
+  again.Paint({&stone, 1});
+  const Raster painted = again.Map();
+  whole.GoTo(300);
+  whole.GoTo(340);
+  EXPECT_TRUE(again.Map() == painted);
+  whole.GoTo(339);
+  whole.Step();
+  EXPECT_FALSE(whole.StrayedAt());
+  EXPECT_TRUE(again.Map() == painted);
+}
+
 TEST(History, AnotherWorldBeginsANewHistory) {
   World world(Continent(20, 12, 1), RunState{1, 0, 0, {}});
   History history(world);

@@ -26,10 +26,6 @@ class TForm1BadMap : public TForm1 {
 namespace kestrava::window_test {
 namespace {
 
-QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 class Form1Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

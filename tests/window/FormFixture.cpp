@@ -129,6 +129,15 @@ void RegisterFixtureDescription(const char* rootClass, const QByteArray& mapByte
   AddTestDescription(rootClass, WriteDescription(root, options).stream);
 }
 
+QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 Rgb SkinPixel(TForm1& form, int x, int y) {
   const QColor c = Control<TFormRgn>(form, "FormRgn1")->Picture().pixelColor(x, y);
   return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Raster.h"
 #include "Unit1.h"
@@ -19,6 +22,10 @@ Raster FixtureMap();
 
 // The skin's pixel colour at (x, y), as the raster would hold it.
 Rgb SkinPixel(TForm1& form, int x, int y);
+
+QByteArray BytesOf(const std::vector<std::uint8_t>& bytes);
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
 
 template <class T>
 T* Control(QObject& form, const char* name) {

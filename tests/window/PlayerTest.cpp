@@ -36,15 +36,6 @@
 namespace kestrava::window_test {
 namespace {
 
-QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

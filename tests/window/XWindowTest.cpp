@@ -467,6 +467,66 @@ TEST(XWindowTest, AStrokeAcrossTheSeaSavesAndContinuesInTheSimulator) {
   EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().toStdString();
 }
 
+// The timeline beside the map, dragged with the real pointer from its knob at the end to its
+// top: the world goes back to the first generation, the built-in map as it is, and the knob's
+// ink moves with it.
+TEST(XWindowTest, DraggingTheTimelineGoesBack) {
+  Program program({"--seed", "4242"});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  for (int i = 0; i < 30; ++i) Xdotool({"key", "space"});
+  const QImage builtIn =
+      QImage(QStringLiteral(KESTRAVA_MAP_BMP)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(PollUntil([&] { return program.Map() != builtIn; }));
+  const auto bar = [&] {
+    return Screen().copy(kestrava::kTimelineArea.translated(program.Position()));
+  };
+  // The knob: the first row of the bar inked across.
+  const auto knobRow = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      bool inked = true;
+      for (int x = 0; x < image.width(); ++x) inked = inked && qGray(image.pixel(x, y)) < 80;
+      if (inked) return y;
+    }
+    return -1;
+  };
+  ASSERT_TRUE(PollUntil([&] { return knobRow(bar()) > kestrava::kTimelineArea.height() - 10; }))
+      << "no knob at the end of the bar: " << knobRow(bar());
+  Keep(Screen(), "window-timeline-end");
+  const QPoint knob =
+      kestrava::kTimelineArea.topLeft() +
+      QPoint(kestrava::kTimelineArea.width() / 2, kestrava::kTimelineArea.height() - 2);
+  program.Drag(knob, QPoint(0, -kestrava::kTimelineArea.height() - 20), 1);
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == builtIn; }))
+      << "the drag did not go back to the first generation";
+  EXPECT_TRUE(PollUntil([&] { return knobRow(bar()) == 0; })) << knobRow(bar());
+  Keep(Screen(), "window-timeline-start");
+}
+
+// kestrava-sim's save of a game on the built-in map names the map; given to --map, the window
+// finds it in its own and goes back through the game: Home shows the map as it is.
+TEST(XWindowTest, ASimulatorSaveOnTheCommandLineGoesBackToItsStart) {
+  const QString saved = QDir::current().absoluteFilePath(QStringLiteral("x-sim-story.png"));
+  QProcess sim;
+  sim.start(QStringLiteral(KESTRAVA_SIM_EXE),
+            {"--seed", "31", "--generations", "40", "--quiet", "--out", saved});
+  ASSERT_TRUE(sim.waitForFinished(30000));
+  ASSERT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+  Program program({"--map", saved});
+  ASSERT_TRUE(PollUntil([&] { return SeaShare(program.Map()) > 0.3; }));
+  const QImage builtIn =
+      QImage(QStringLiteral(KESTRAVA_MAP_BMP)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_NE(program.Map(), builtIn);
+  Xdotool({"windowfocus", "--sync", program.Window()});
+  Xdotool({"key", "Home"});
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == builtIn; })) << "Home did not go back";
+  // Back at the save's generation (the first activation ran one more): its own picture.
+  for (int i = 0; i < 40; ++i) Xdotool({"key", "Right"});
+  const QImage savedMap = QImage(saved).convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(PollUntil([&] { return program.Map() == savedMap; }))
+      << "forty steps on from the start are not the save";
+}
+
 // The wheel zooms around the pointer: at 4x each map pixel is a sharp 4 x 4 square on the
 // screen; Ctrl+0 shows the whole map again; W rings the wanderer.
 TEST(XWindowTest, WheelZoomShowsEachMapPixelAsASquare) {

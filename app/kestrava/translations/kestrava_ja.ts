@@ -252,5 +252,37 @@
         <source>Export a recording...</source>
         <translation>録画を書き出す...</translation>
     </message>
+    <message>
+        <source>%1; its picture and state are open without it.</source>
+        <translation>%1。画像と状態は、履歴なしで開きました。</translation>
+    </message>
+    <message>
+        <source>%1: its story began on the built-in world map of another build</source>
+        <translation>%1: この履歴は、別のビルドの組み込み世界地図から始まっています</translation>
+    </message>
+    <message>
+        <source>%1: its story cannot be told here: %2</source>
+        <translation>%1: この履歴はここでは再現できません: %2</translation>
+    </message>
+    <message>
+        <source>%1: its story does not lead to the save&apos;s own world: at generation %2 the world differs from the save&apos;s record of it</source>
+        <translation>%1: この履歴はセーブの世界に至りません: 第 %2 世代の世界がセーブの記録と異なります</translation>
+    </message>
+    <message>
+        <source>%1: its story does not lead to the save&apos;s own world: it ends at generation %2 on another picture or state</source>
+        <translation>%1: この履歴はセーブの世界に至りません: 第 %2 世代で別の画像または状態に終わります</translation>
+    </message>
+    <message>
+        <source>The story is dropped; the save&apos;s picture and state stay.</source>
+        <translation>履歴は破棄しました。セーブの画像と状態はそのままです。</translation>
+    </message>
+    <message>
+        <source>Rebuilding generation %1 from generation %2...</source>
+        <translation>第 %2 世代から第 %1 世代を再構築しています...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
 </context>
 </TS>
