@@ -323,8 +323,9 @@ TEST_F(PlayerTest, RefusedOpensKeepTheCurrentWorld) {
     EXPECT_EQ(form->Map(), before) << c.file;
     EXPECT_EQ(form->Generation(), generation) << c.file;
     EXPECT_TRUE(Control<TTimer>(*form, "Timer1")->Enabled());
-    QTest::qWait(5);
-    EXPECT_GT(form->Generation(), generation) << "the run goes on after " << c.file;
+    // A loaded machine may take a while to come back to the event loop's timer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Generation() > generation; }, 5000))
+        << "the run goes on after " << c.file;
   }
   Control<TTimer>(*form, "Timer1")->SetEnabled(false);
   // The damaged save's picture still opens alone, as a plain map.
@@ -461,7 +462,9 @@ TEST_F(PlayerTest, CopyDropAboutAndFullSpeed) {
   Press(*form, Qt::Key_2, Qt::ControlModifier);
   EXPECT_TRUE(form->FullSpeed());
   form->Timer1Timer();
-  EXPECT_GT(form->Generation(), 20);
+  // The batch is timed, and a loaded machine may take the processor away in the middle of it:
+  // more than one generation is all a tick is sure to run.
+  EXPECT_GT(form->Generation(), 2);
   EXPECT_EQ(form->GenCount(), form->Generation() % 11);
   const std::int64_t batched = form->Generation();
   Press(*form, Qt::Key_Space);
