@@ -5,7 +5,7 @@
 
 #include "Sweep.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 // Every generation's census, kept at the plot's resolution. A run of more generations than
 // the plot has columns folds each column's generations into their first, last, least and
@@ -48,4 +48,4 @@ class CensusSeries {
   std::vector<Column> columns_;
 };
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -1,11 +1,9 @@
-#include "PlotStyle.h"
+#include "ChartStyle.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Plot.h"
-
-namespace kestrava::simcli {
+namespace kestrava {
 
 QFont FontOf(const QString& family, int pixels, bool bold) {
   QFont font(family);
@@ -27,22 +25,9 @@ std::int64_t TickStep(double range, int wanted) {
   return static_cast<std::int64_t>(10 * power);
 }
 
-QImage BlankChart() {
-  QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  return image;
-}
-
 void SmoothPainting(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-}
-
-void DrawHeading(QPainter& painter, const QString& family, double left, const std::string& text) {
-  painter.setPen(kPlotInk);
-  painter.setFont(FontOf(family, 21, true));
-  painter.drawText(QRectF(left, 14, kPlotWidth - left - 16, 34), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(text));
 }
 
 void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width) {
@@ -54,4 +39,4 @@ void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double wid
   painter.drawPolyline(line);
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -2,19 +2,16 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QString>
 #include <cstdint>
-#include <string>
 
 #include "Colour.h"
-#include "JapaneseFont.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 
-// What the program's charts share: ink, fonts, faction colours and tick steps.
+// What the charts of both programs share: ink, fonts, faction colours and tick steps.
 inline const QColor kPlotInk(40, 40, 40);
 inline const QColor kPlotGrid(226, 226, 226);
 inline const QColor kPlotEdge(30, 30, 30);
@@ -28,14 +25,10 @@ QColor ColourOf(Rgb c);
 // A tick step of 1, 2 or 5 times a power of ten, giving about `wanted` ticks over `range`.
 std::int64_t TickStep(double range, int wanted);
 
-// A white picture of the charts' size, and a painter on it that smooths lines and text.
-QImage BlankChart();
+// Lines and text smoothed.
 void SmoothPainting(QPainter& painter);
-
-// The chart's one-line heading along its top edge, from `left`.
-void DrawHeading(QPainter& painter, const QString& family, double left, const std::string& text);
 
 // A line in a faction's colour, edged when the colour is light.
 void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width);
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava
