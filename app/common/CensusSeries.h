@@ -7,6 +7,10 @@
 
 namespace kestrava {
 
+// The columns a census chart keeps, which are the simulator's chart's pixel columns: the
+// window's chart keeps as many, so that it draws the series --plot draws.
+inline constexpr int kPlotColumns = 1200;
+
 // Every generation's census, kept at the plot's resolution. A run of more generations than
 // the plot has columns folds each column's generations into their first, last, least and
 // most counts, so a long run costs fixed memory and a few comparisons a generation.
