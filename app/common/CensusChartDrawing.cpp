@@ -106,11 +106,16 @@ void DrawLegend(QPainter& painter, const CensusChartLayout& l, const CensusChart
   }
 }
 
-void DrawLines(QPainter& painter, const CensusSeries& series, const CensusChartAxes& axes) {
+void DrawLines(QPainter& painter, const CensusSeries& series, const CensusChartAxes& axes,
+               bool thin, bool faded) {
   // Faction 1 last, so the capital's line is on top.
   for (auto f = kFactions.rbegin(); f != kFactions.rend(); ++f) {
-    DrawStroke(painter, FactionLine(series, axes, static_cast<std::size_t>(f->number - 1)),
-               f->colour, 2);
+    const QPolygonF line = FactionLine(series, axes, static_cast<std::size_t>(f->number - 1));
+    if (thin) {
+      DrawThinStroke(painter, line, f->colour, faded);
+    } else {
+      DrawStroke(painter, line, f->colour, 2, faded);
+    }
   }
 }
 
@@ -149,20 +154,19 @@ void DrawCensusChart(QPainter& painter, const CensusSeries& series, const Census
                      texts.none);
   } else {
     const QRectF area(l.left - 4, l.top - 4, l.right - l.left + 8, l.bottom - l.top + 8);
-    // The part after the faded generation is drawn apart, in a faint copy of its colours.
+    // The part after the faded generation is drawn apart, in faded colours.
     const double split =
         view.fadedAfter ? axes.X(static_cast<double>(*view.fadedAfter)) : l.right + 4;
     painter.save();
     painter.setClipRect(
         area.intersected(QRectF(QPointF(area.left(), area.top()), QPointF(split, area.bottom()))));
-    DrawLines(painter, series, axes);
+    DrawLines(painter, series, axes, view.everyFrame, false);
     painter.restore();
     if (view.fadedAfter) {
       painter.save();
       painter.setClipRect(area.intersected(
           QRectF(QPointF(split, area.top()), QPointF(area.right(), area.bottom()))));
-      painter.setOpacity(kFadedOpacity);
-      DrawLines(painter, series, axes);
+      DrawLines(painter, series, axes, view.everyFrame, true);
       painter.restore();
       painter.setPen(QPen(kPlotInk, 1, Qt::DashLine));
       painter.drawLine(QPointF(split, l.top), QPointF(split, l.bottom));

@@ -30,16 +30,15 @@ struct CensusChartTexts {
 
 // What is drawn: the series' generations 1 to `generations`, labelled as `labelOffset` later
 // (a story that began at generation 500 labels its first 501), the counts the legend shows,
-// and the generation after which the lines are drawn faded.
+// and the generation after which the lines are drawn faded. A chart drawn every frame draws
+// its lines thin (DrawThinStroke).
 struct CensusChartView {
   std::int64_t generations = 0;
   std::int64_t labelOffset = 0;
   const Census* legendCounts = nullptr;
   std::optional<std::int64_t> fadedAfter;
+  bool everyFrame = false;
 };
-
-// How much of its colour a faded line keeps.
-inline constexpr double kFadedOpacity = 0.25;
 
 // Maps the series' generations and counts onto the chart area, and back.
 struct CensusChartAxes {

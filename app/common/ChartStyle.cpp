@@ -30,13 +30,47 @@ void SmoothPainting(QPainter& painter) {
   painter.setRenderHint(QPainter::TextAntialiasing);
 }
 
-void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width) {
+QColor FadedColour(const QColor& c) {
+  const auto fade = [](int v) { return static_cast<int>(255 - kFadedShare * (255 - v) + 0.5); };
+  return QColor(fade(c.red()), fade(c.green()), fade(c.blue()));
+}
+
+namespace {
+
+QColor Shown(const QColor& c, bool faded) { return faded ? FadedColour(c) : c; }
+
+QPen ThinPen(const QColor& c) {
+  QPen pen(c, 1);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+}  // namespace
+
+void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width, bool faded) {
   if (IsLight(colour)) {
-    painter.setPen(QPen(kPlotEdge, width + 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(Shown(kPlotEdge, faded), width + 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(line);
   }
-  painter.setPen(QPen(ColourOf(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(
+      QPen(Shown(ColourOf(colour), faded), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.drawPolyline(line);
+}
+
+void DrawThinStroke(QPainter& painter, const QPolygonF& line, Rgb colour, bool faded) {
+  // Unsmoothed, so that the line's pixels are its colour.
+  const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (IsLight(colour)) {
+    painter.setPen(ThinPen(Shown(kPlotEdge, faded)));
+    painter.drawPolyline(line.translated(0, -1.5));
+    painter.drawPolyline(line.translated(0, 1.5));
+  }
+  painter.setPen(ThinPen(Shown(ColourOf(colour), faded)));
+  painter.drawPolyline(line.translated(0, -0.5));
+  painter.drawPolyline(line.translated(0, 0.5));
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 }  // namespace kestrava

@@ -28,7 +28,16 @@ std::int64_t TickStep(double range, int wanted);
 // Lines and text smoothed.
 void SmoothPainting(QPainter& painter);
 
-// A line in a faction's colour, edged when the colour is light.
-void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width);
+// How much of its colour a faded line keeps, and a colour so faded over the white chart.
+inline constexpr double kFadedShare = 0.25;
+QColor FadedColour(const QColor& c);
+
+// A line in a faction's colour, edged when the colour is light; `faded`, in faded colours.
+void DrawStroke(QPainter& painter, const QPolygonF& line, Rgb colour, double width,
+                bool faded = false);
+// The same two pixels wide, drawn as two thin unsmoothed lines a pixel apart: thin lines take
+// the painter's quick path, some forty times quicker for a long line than a wide pen's
+// outline, for a chart drawn every frame.
+void DrawThinStroke(QPainter& painter, const QPolygonF& line, Rgb colour, bool faded = false);
 
 }  // namespace kestrava

@@ -1,8 +1,11 @@
 #include "CensusChart.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <optional>
 
@@ -13,7 +16,11 @@ namespace {
 
 // A screen refreshes about 60 times a second; the chart is looked at that often while shown.
 constexpr int kFrameMilliseconds = 16;
+// A run goes on while the chart is drawn: its drawing takes no more than a tenth of the time.
+constexpr qint64 kTimeBetweenPerDrawing = 10;
 constexpr int kLegendWidth = 250;
+// Between the main window and the chart.
+constexpr int kGap = 8;
 // A click this far outside the lines' area still picks the generation nearest to it.
 constexpr double kClickSlack = 8;
 
@@ -38,7 +45,18 @@ CensusChart::CensusChart(QWidget* mainWindow, const kestrava::History& history,
 
 void CensusChart::ShowBeside(const QRect& mainFrame) {
   if (!FPlaced) {
-    move(mainFrame.topRight() + QPoint(8, 0));
+    // To the right where it fits on the screen, else to the left where it fits there, else
+    // over the right of the window (its census boxes), within the screen.
+    const QScreen* screen = QGuiApplication::screenAt(mainFrame.center());
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect();
+    QPoint at = mainFrame.topRight() + QPoint(kGap, 0);
+    if (free.isValid()) {
+      const int left = mainFrame.left() - kGap - width();
+      if (at.x() + width() > free.right() && left >= free.left()) at.setX(left);
+      at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - width())));
+      at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - height())));
+    }
+    move(at);
     FPlaced = true;
   }
   show();
@@ -53,7 +71,7 @@ CensusChart::Shown CensusChart::Now() const {
 
 void CensusChart::Frame() {
   Follow();
-  if (Now() != FDrawn) update();
+  if (Now() != FDrawn && (!FSinceDrawn.isValid() || FSinceDrawn.elapsed() >= FPause)) update();
 }
 
 void CensusChart::showEvent(QShowEvent* event) {
@@ -92,6 +110,8 @@ kestrava::CensusChartAxes CensusChart::Axes() const {
 }
 
 void CensusChart::paintEvent(QPaintEvent*) {
+  QElapsedTimer drawing;
+  drawing.start();
   Follow();
   FDrawn = Now();
   QPainter painter(this);
@@ -105,10 +125,13 @@ void CensusChart::paintEvent(QPaintEvent*) {
   // The census of the world shown, as its boxes show it; none at the story's start.
   if (shown > 0) view.legendCounts = &FWorld.LatestCensus();
   if (shown < axes.generations) view.fadedAfter = shown;
+  view.everyFrame = true;
   const kestrava::CensusChartTexts texts{tr("generation"), tr("pixels (census)"),
                                          tr("count in the generation shown"),
                                          tr("no generations yet")};
   kestrava::DrawCensusChart(painter, FStory.Series(), axes, view, texts, FFamily);
+  FPause = std::max<qint64>(kFrameMilliseconds, kTimeBetweenPerDrawing * drawing.elapsed());
+  FSinceDrawn.start();
 }
 
 void CensusChart::mousePressEvent(QMouseEvent* event) {

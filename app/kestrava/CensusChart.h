@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -14,7 +15,7 @@
 // A window beside the main one with every faction's census over the world's story, drawn as
 // --plot draws it. After going back, the part after the generation shown is faded; a click on
 // the chart asks for the generation under it. It keeps the story whether shown or not, and is
-// drawn at most once a frame.
+// drawn at most once a frame, and while a run goes on, for no more than a tenth of the time.
 class CensusChart : public QWidget {
   Q_OBJECT
 
@@ -61,5 +62,8 @@ class CensusChart : public QWidget {
   QString FFamily;  // the Japanese face the chart writes in
   QTimer FFrame;
   Shown FDrawn;
+  // Since the last drawing, and how long to wait after it before the next.
+  QElapsedTimer FSinceDrawn;
+  qint64 FPause = 0;
   bool FPlaced = false;
 };

@@ -44,10 +44,10 @@ QColor Full(int faction) {
   return QColor(c.r, c.g, c.b);
 }
 
-// A faded line over the white chart.
+// A faded line over the white chart: a quarter of its colour.
 QColor Faded(int faction) {
-  const auto fade = [](int c) { return static_cast<int>(255 - kFadedOpacity * (255 - c) + 0.5); };
   const QColor c = Full(faction);
+  const auto fade = [](int v) { return (3 * 255 + v + 2) / 4; };
   return QColor(fade(c.red()), fade(c.green()), fade(c.blue()));
 }
 
