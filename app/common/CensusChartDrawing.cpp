@@ -16,14 +16,19 @@ namespace {
 // generations, a stroke from their least to their most count.
 QPolygonF FactionLine(const CensusSeries& series, const CensusChartAxes& axes, std::size_t k) {
   QPolygonF line;
+  line.reserve(static_cast<qsizetype>(4 * series.Columns().size()));
+  // A point where the one before is already adds nothing but drawing time.
+  const auto add = [&line](QPointF p) {
+    if (line.isEmpty() || line.back() != p) line << p;
+  };
   for (const CensusSeries::Column& c : series.Columns()) {
     const double x = axes.X(0.5 * static_cast<double>(c.firstGeneration + c.lastGeneration));
-    line << QPointF(x, axes.Y(c.first[k]));
+    add(QPointF(x, axes.Y(c.first[k])));
     if (c.firstGeneration != c.lastGeneration) {
       const bool rising = c.first[k] <= c.last[k];
-      line << QPointF(x, axes.Y(rising ? c.least[k] : c.most[k]));
-      line << QPointF(x, axes.Y(rising ? c.most[k] : c.least[k]));
-      line << QPointF(x, axes.Y(c.last[k]));
+      add(QPointF(x, axes.Y(rising ? c.least[k] : c.most[k])));
+      add(QPointF(x, axes.Y(rising ? c.most[k] : c.least[k])));
+      add(QPointF(x, axes.Y(c.last[k])));
     }
   }
   if (line.size() == 1) line << line.front() + QPointF(0.01, 0);  // a lone point still shows

@@ -71,7 +71,12 @@ CensusChart::Shown CensusChart::Now() const {
 
 void CensusChart::Frame() {
   Follow();
-  if (Now() != FDrawn && (!FSinceDrawn.isValid() || FSinceDrawn.elapsed() >= FPause)) update();
+  if (Now() == FDrawn || (FSinceDrawn.isValid() && FSinceDrawn.elapsed() < FPause)) return;
+  // Drawn now, so that the time taken is the whole drawing's, the picture's way to the
+  // screen included.
+  FSinceDrawn.start();
+  repaint();
+  FPause = std::max<qint64>(kFrameMilliseconds, kTimeBetweenPerDrawing * FSinceDrawn.elapsed());
 }
 
 void CensusChart::showEvent(QShowEvent* event) {
@@ -110,8 +115,6 @@ kestrava::CensusChartAxes CensusChart::Axes() const {
 }
 
 void CensusChart::paintEvent(QPaintEvent*) {
-  QElapsedTimer drawing;
-  drawing.start();
   Follow();
   FDrawn = Now();
   QPainter painter(this);
@@ -130,8 +133,6 @@ void CensusChart::paintEvent(QPaintEvent*) {
                                          tr("count in the generation shown"),
                                          tr("no generations yet")};
   kestrava::DrawCensusChart(painter, FStory.Series(), axes, view, texts, FFamily);
-  FPause = std::max<qint64>(kFrameMilliseconds, kTimeBetweenPerDrawing * drawing.elapsed());
-  FSinceDrawn.start();
 }
 
 void CensusChart::mousePressEvent(QMouseEvent* event) {

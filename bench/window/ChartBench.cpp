@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <chrono>
 #include <memory>
@@ -113,14 +114,30 @@ void LongStory(benchmark::State& bm) {
 }
 BENCHMARK(LongStory)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Counts the paints of what it watches.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
 // The window at full speed for 1,500 generations from its start; argument 1 with the chart
-// shown, drawn once a frame. Items per second are generations per second.
+// shown. Items per second are generations per second; chart_frames_per_s, the chart's
+// drawings.
 void FullSpeed(benchmark::State& bm) {
+  PaintCount chartPaints;
+  double seconds = 0;
   for (auto _ : bm) {
     std::unique_ptr<TForm1> form = kestrava::CreateForm1();
     form->SetFullSpeed(true);
     form->show();
     form->activateWindow();
+    form->Chart()->installEventFilter(&chartPaints);
     if (bm.range(0) == 1) form->Action(QStringLiteral("actionChart"))->trigger();
     QEventLoop loop;
     QObject::connect(form.get(), &TForm1::GenerationDone, &loop, [&] {
@@ -131,10 +148,13 @@ void FullSpeed(benchmark::State& bm) {
     const auto start = Clock::now();
     form->Image2Click();
     loop.exec();
-    bm.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const double ran = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds += ran;
+    bm.SetIterationTime(ran);
     bm.SetItemsProcessed(bm.items_processed() + form->Generation());
     form->DoDestroy();
   }
+  bm.counters["chart_frames_per_s"] = chartPaints.paints / seconds;
 }
 BENCHMARK(FullSpeed)
     ->ArgName("chart")
