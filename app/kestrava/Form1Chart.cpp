@@ -19,8 +19,8 @@ void TForm1::CreateChart() {
   AddActions(rows);
   QAction* action = Action(QStringLiteral("actionChart"));
   action->setCheckable(true);
-  // G works in the chart's window too.
-  FChart->addAction(action);
+  // The window's keys work in the chart's window too: G closes it, ← and → go along the story.
+  FChart->addActions(actions());
   connect(FChart.get(), &CensusChart::VisibilityChanged, action, &QAction::setChecked);
 }
 

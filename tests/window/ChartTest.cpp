@@ -298,6 +298,11 @@ TEST_F(ChartTest, GTogglesTheChartInEitherWindowAndItClosesWithTheMainOne) {
   EXPECT_TRUE(item->isChecked());
   chart.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&chart));
+  // The window's keys work in the chart's window.
+  Press(chart, Qt::Key_Space);
+  EXPECT_EQ(form->Generation(), 2);
+  Press(chart, Qt::Key_Left);
+  EXPECT_EQ(form->Generation(), 1);
   Press(chart, Qt::Key_G);
   EXPECT_FALSE(chart.isVisible());
   EXPECT_FALSE(item->isChecked());
