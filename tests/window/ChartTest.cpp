@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -287,6 +289,42 @@ TEST_F(ChartTest, AChangeAfterGoingBackDropsTheLaterPartAndARestartBeginsAgain) 
   Press(*form, Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(chart.Story().Start(), 0);
   EXPECT_EQ(chart.Story().End(), 1);
+}
+
+// Counts the paints of what it watches.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+// At full speed (batches of generations) and with the 1 ms timer (a generation a tick).
+TEST_F(ChartTest, FollowsARunAtMostOnceAFrame) {
+  for (const bool fullSpeed : {true, false}) {
+    auto form = StartedForm();
+    CensusChart& chart = *form->Chart();
+    PaintCount count;
+    chart.installEventFilter(&count);
+    form->SetFullSpeed(fullSpeed);
+    QElapsedTimer clock;
+    clock.start();
+    Press(*form, Qt::Key_Return);
+    QTest::qWait(400);
+    Press(*form, Qt::Key_Return);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GT(form->Generation(), 50) << fullSpeed;
+    EXPECT_GE(count.paints, 1) << "the chart was not drawn while the run went on";
+    // The first, on showing, and then once a frame at most.
+    EXPECT_LE(count.paints, elapsed / 16 + 2) << fullSpeed;
+    // Every generation was kept.
+    EXPECT_EQ(chart.Story().Start(), 0);
+    EXPECT_EQ(chart.Story().End(), form->Generation());
+  }
 }
 
 TEST_F(ChartTest, GTogglesTheChartInEitherWindowAndItClosesWithTheMainOne) {
