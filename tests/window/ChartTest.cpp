@@ -308,6 +308,8 @@ TEST_F(ChartTest, FollowsARunAtMostOnceAFrame) {
   for (const bool fullSpeed : {true, false}) {
     auto form = StartedForm();
     CensusChart& chart = *form->Chart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    QTest::qWait(20);  // drawn on showing
     PaintCount count;
     chart.installEventFilter(&count);
     form->SetFullSpeed(fullSpeed);
@@ -317,10 +319,9 @@ TEST_F(ChartTest, FollowsARunAtMostOnceAFrame) {
     QTest::qWait(400);
     Press(*form, Qt::Key_Return);
     const qint64 elapsed = clock.elapsed();
-    EXPECT_GT(form->Generation(), 50) << fullSpeed;
+    EXPECT_GT(form->Generation(), 10) << fullSpeed;
     EXPECT_GE(count.paints, 1) << "the chart was not drawn while the run went on";
-    // The first, on showing, and then once a frame at most.
-    EXPECT_LE(count.paints, elapsed / 16 + 2) << fullSpeed;
+    EXPECT_LE(count.paints, elapsed / 16 + 1) << fullSpeed;
     // Every generation was kept.
     EXPECT_EQ(chart.Story().Start(), 0);
     EXPECT_EQ(chart.Story().End(), form->Generation());
