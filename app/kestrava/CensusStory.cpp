@@ -36,7 +36,8 @@ void CensusStory::Follow(const History& history, const World& world) {
   if (history.Cuts() != cutsSeen_) {
     cutsSeen_ = history.Cuts();
     const std::int64_t cut = history.LastCutAt();
-    if (history.Start() != start_) {
+    if (history.Start() != historyStart_) {
+      historyStart_ = history.Start();
       Begin(history.Start());
     } else if (cut < start_) {
       Begin(cut);  // before what the story holds (one that began after an adopted start)
@@ -48,10 +49,15 @@ void CensusStory::Follow(const History& history, const World& world) {
   if (g == End() + 1 && g == history.End()) {
     Append(world.LatestCensus());
   } else if (g > End() + 1 && g == history.End()) {
-    // Generations the story was not told of (a failed one) leave it with a gap it cannot
-    // fill: it goes on from here rather than stand still.
-    Begin(g - 1);
-    Append(world.LatestCensus());
+    // Generations the story was not told of (an adopted save's, which were never run here,
+    // or a failed one) leave a gap it cannot fill: it goes on from here, with this
+    // generation's counts where they are known (not at an adopted end no rebuild has reached).
+    if (history.CensusKnown()) {
+      Begin(g - 1);
+      Append(world.LatestCensus());
+    } else {
+      Begin(g);
+    }
   }
 }
 

@@ -28,7 +28,8 @@ class CensusStory {
   // the story is read.
   void Follow(const History& history, const World& world);
 
-  // The generation the story begins after; its first kept counts are Start() + 1's.
+  // The generation the story begins after; its first kept counts are Start() + 1's. That is
+  // the history's start, or where the story took up a history it was not told of (a save's).
   std::int64_t Start() const { return start_; }
   // The last generation kept.
   std::int64_t End() const { return start_ + count_; }
@@ -59,6 +60,7 @@ class CensusStory {
   std::int64_t start_ = 0;
   std::int64_t count_ = 0;
   std::uint64_t cutsSeen_ = 0;
+  std::int64_t historyStart_ = 0;  // the history's start when last looked at
   Census last_{};
   std::vector<std::uint8_t> bytes_;
   std::vector<BlockStart> blocks_;

@@ -289,6 +289,21 @@ TEST_F(ChartTest, AChangeAfterGoingBackDropsTheLaterPartAndARestartBeginsAgain) 
   Press(*form, Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(chart.Story().Start(), 0);
   EXPECT_EQ(chart.Story().End(), 1);
+
+  // An opened save's story was never run here: its chart begins at the save's generation,
+  // and going back before it shows that chart faded.
+  StepTo(*form, 30);
+  form->SaveTo(Path("saved.png"));
+  StepTo(*form, 45);
+  form->OpenFile(Path("saved.png"));
+  ASSERT_EQ(form->Generation(), 30);
+  Press(*form, Qt::Key_Space);
+  EXPECT_EQ(chart.Story().Start(), 30);
+  EXPECT_EQ(chart.Story().End(), 31);
+  Press(*form, Qt::Key_Space);
+  for (int i = 0; i < 10; ++i) Press(*form, Qt::Key_Left);
+  ASSERT_EQ(form->Generation(), 22);
+  EXPECT_GT(FadedPixels(Grab(chart), chart.Axes().layout, 1), 0);
 }
 
 // Counts the paints of what it watches.
