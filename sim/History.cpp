@@ -29,6 +29,8 @@ void History::Begin() {
   startState_ = world_.State();
   end_ = startState_.generation;
   lastDropped_ = 0;
+  ++cuts_;
+  lastCutAt_ = end_;
   changes_.clear();
   checkpoints_.clear();
   checkpointBytes_ = 0;
@@ -67,6 +69,8 @@ void History::Adopt(Raster startMap, const RunState& startState,
   checkpoints_.push_back(std::move(last));
   adoptedEnd_ = end;
   censusKnown_ = false;
+  // Begun anew from the adopted start: a copy of the story knows none of it.
+  lastCutAt_ = startState_.generation;
 }
 
 void History::Observe(const WorldChange& change) {
@@ -94,6 +98,8 @@ void History::Observe(const WorldChange& change) {
 void History::DropAfter(std::int64_t g) {
   lastDropped_ = end_ - g;
   end_ = g;
+  ++cuts_;
+  lastCutAt_ = g;
   if (adoptedEnd_ && *adoptedEnd_ > g) adoptedEnd_.reset();
   std::erase_if(changes_, [g](const RecordedChange& c) { return c.generation > g; });
   // A checkpoint at g was taken before the changes made at g, which stay: it still holds.

@@ -81,6 +81,12 @@ class History {
   // A change made behind the end drops what came after it, as an edit after undo drops the
   // redo list: how many generations the last such change dropped (0 for none).
   std::int64_t LastDropped() const { return lastDropped_; }
+  // Every cut of the story counts one: a drop, and a new beginning, an adopted story's too
+  // (which cuts it to its start). `LastCutAt` is the end the last cut left. What keeps a copy of
+  // the story (the census chart) cuts its copy to match; a later cut before it looks again never
+  // lies after an earlier one, since the world goes back no further than the end.
+  std::uint64_t Cuts() const { return cuts_; }
+  std::int64_t LastCutAt() const { return lastCutAt_; }
   std::size_t CheckpointCount() const { return checkpoints_.size(); }
   // The memory the checkpoints and changes hold.
   std::size_t Bytes() const;
@@ -119,6 +125,8 @@ class History {
   RunState startState_;
   std::int64_t end_ = 0;
   std::int64_t lastDropped_ = 0;
+  std::uint64_t cuts_ = 0;
+  std::int64_t lastCutAt_ = 0;
   std::vector<RecordedChange> changes_;  // in the order made, so by generation
   std::vector<Checkpoint> checkpoints_;  // by generation; the first is the start
   std::size_t checkpointBytes_ = 0;

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "CensusSeries.h"
 #include "Sweep.h"
 
 namespace kestrava::simcli {
 
 inline constexpr int kPlotWidth = 1600;
 inline constexpr int kPlotHeight = 900;
-// Pixel columns of the chart area: the most columns a CensusSeries needs to keep.
-inline constexpr int kPlotColumns = 1200;
 
 struct PlotTitle {
   std::string map;  // the map's file name, or a description of the built-in one

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ChartStyle.h"
 #include "DigitGrouping.h"
+#include "JapaneseFont.h"
 #include "Legend.h"
 #include "Plot.h"
-#include "PlotStyle.h"
+#include "PlotPage.h"
 
 namespace kestrava::simcli {
 namespace {

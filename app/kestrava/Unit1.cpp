@@ -93,6 +93,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
   CreatePaintActions();
   CreateTimelineActions();
   WatchStory();
+  CreateChart();
 }
 
 void TForm1::CreateActions() {
@@ -642,6 +643,7 @@ void TForm1::ShowAbout() {
       {QStringLiteral("Ctrl+Shift+Z / Ctrl+Y"), text("actionRedo")},
       {QStringLiteral("Ctrl+0"), text("actionWholeMap")},
       {QStringLiteral("W"), text("actionMarkWanderer")},
+      {QStringLiteral("G"), text("actionChart")},
       {QStringLiteral("← / →"), text("actionBack") + QStringLiteral(" / ") + text("actionForward")},
       {QStringLiteral("Shift+← / Shift+→"),
        text("actionBack100") + QStringLiteral(" / ") + text("actionForward100")},
@@ -678,7 +680,7 @@ void TForm1::ShowContextMenu(const QPoint& global) {
                                {"actionFaster", "actionSlower", nullptr},
                                {"actionPaintMode", "actionBrushSmaller", "actionBrushLarger"},
                                {"actionUndo", "actionRedo", nullptr},
-                               {"actionWholeMap", "actionMarkWanderer", nullptr},
+                               {"actionWholeMap", "actionMarkWanderer", "actionChart"},
                                {"actionAbout", nullptr, nullptr}};
     for (const auto& group : groups) {
       if (!FMenu->isEmpty()) FMenu->addSeparator();

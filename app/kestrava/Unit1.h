@@ -17,6 +17,7 @@
 #include <span>
 
 #include "Brush.h"
+#include "CensusChart.h"
 #include "CheckBox.h"
 #include "Edit.h"
 #include "Editor.h"
@@ -115,6 +116,7 @@ class TForm1 : public TForm {
   const kestrava::Editor& Edits() const { return FEditor; }
   bool MarkingWanderer() const { return FWandererMark.isActive(); }
   QAction* Action(const QString& objectName) const;
+  CensusChart* Chart() const { return FChart.get(); }
 
   // Throws IoError naming `source` for a map larger than the skin's map area.
   static void CheckFitsWindow(const kestrava::Raster& map, const std::string& source);
@@ -194,6 +196,9 @@ class TForm1 : public TForm {
   void GoForward(std::int64_t generations);
   void GoToGeneration(std::int64_t g);
   void ShowSwitches();
+  // The census chart beside the window (Form1Chart.cpp).
+  void CreateChart();
+  void ToggleChart();
   // The save's story: the history up to the world shown, and a switch ticked since.
   kestrava::SavedHistory HistoryToSave() const;
   // The timeline beside the map, and the way to a generation with progress (Form1Timeline.cpp);
@@ -269,4 +274,6 @@ class TForm1 : public TForm {
   QString FStorySource;
   QPointer<kestrava::TimelineBar> FTimeline;
   QPointer<QProgressDialog> FRebuildProgress;
+  // Last, so that it goes before the world and history it reads.
+  std::unique_ptr<CensusChart> FChart;
 };

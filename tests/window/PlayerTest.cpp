@@ -398,6 +398,7 @@ TEST_F(PlayerTest, RightClickOpensTheMenuRightDragDoesNot) {
                                  "やり直し\tCtrl+Shift+Z",
                                  "地図全体を表示\tCtrl+0",
                                  "放浪者を探す\tW",
+                                 "勢力グラフ\tG",
                                  "バージョン情報\tF1"}));
   QStringList speeds;
   for (QAction* action : menu->findChild<QMenu*>(QStringLiteral("speedMenu"))->actions())

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>CensusChart</name>
+    <message>
+        <source>Census chart</source>
+        <translation>勢力グラフ</translation>
+    </message>
+    <message>
+        <source>generation</source>
+        <translation>世代</translation>
+    </message>
+    <message>
+        <source>pixels (census)</source>
+        <translation>ピクセル数（勢力）</translation>
+    </message>
+    <message>
+        <source>count in the generation shown</source>
+        <translation>表示中の世代のピクセル数</translation>
+    </message>
+    <message>
+        <source>no generations yet</source>
+        <translation>まだ世代がありません</translation>
+    </message>
+</context>
+<context>
     <name>RecordingChoice</name>
     <message>
         <source>Export a recording</source>
@@ -283,6 +306,10 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Census chart</source>
+        <translation>勢力グラフ</translation>
     </message>
 </context>
 </TS>

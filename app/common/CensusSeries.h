@@ -5,7 +5,11 @@
 
 #include "Sweep.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
+
+// The columns a census chart keeps, which are the simulator's chart's pixel columns: the
+// window's chart keeps as many, so that it draws the series --plot draws.
+inline constexpr int kPlotColumns = 1200;
 
 // Every generation's census, kept at the plot's resolution. A run of more generations than
 // the plot has columns folds each column's generations into their first, last, least and
@@ -48,4 +52,4 @@ class CensusSeries {
   std::vector<Column> columns_;
 };
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava

@@ -3,7 +3,7 @@
 
 #include "CensusSeries.h"
 
-namespace kestrava::simcli {
+namespace kestrava {
 namespace {
 
 Census CensusOf(std::int64_t generation) {
@@ -69,4 +69,4 @@ TEST(CensusSeries, RunStoppedEarlyKeepsTheColumnsOfAShorterRun) {
 }
 
 }  // namespace
-}  // namespace kestrava::simcli
+}  // namespace kestrava

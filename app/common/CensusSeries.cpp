@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kestrava::simcli {
+namespace kestrava {
 
 CensusSeries::CensusSeries(std::int64_t generations, int columns)
     : generations_(std::max<std::int64_t>(generations, 0)),
@@ -57,4 +57,4 @@ std::int32_t CensusSeries::Peak() const {
   return peak;
 }
 
-}  // namespace kestrava::simcli
+}  // namespace kestrava
