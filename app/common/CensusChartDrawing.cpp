@@ -60,6 +60,9 @@ void DrawAxes(QPainter& painter, const CensusChartAxes& axes, const CensusChartV
   for (std::int64_t g = firstRound - view.labelOffset; g <= last; g += generationStep) {
     if (g > 1) ticks.push_back(g);
   }
+  // A story that begins just short of a round generation would print the two labels over
+  // each other: the round one then keeps its tick and loses its label.
+  double labelsEnd = -1e9;
   for (const std::int64_t g : ticks) {
     const double x = axes.X(static_cast<double>(g));
     painter.setPen(QPen(kPlotGrid, 1));
@@ -68,7 +71,9 @@ void DrawAxes(QPainter& painter, const CensusChartAxes& axes, const CensusChartV
     painter.drawLine(QPointF(x, l.bottom), QPointF(x, l.bottom + 6));
     const QString label = QString::fromStdString(GroupDigits(g + view.labelOffset));
     const double half = metrics.horizontalAdvance(label) / 2.0 + 4;
+    if (x - half < labelsEnd) continue;
     painter.drawText(QRectF(x - half, l.bottom + 8, 2 * half, 20), Qt::AlignCenter, label);
+    labelsEnd = x + half;
   }
 
   painter.setPen(QPen(kPlotInk, 1.5));

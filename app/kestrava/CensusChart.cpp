@@ -33,7 +33,8 @@ CensusChart::CensusChart(QWidget* mainWindow, const kestrava::History& history,
       FWorld(world),
       FFamily(kestrava::JapaneseFamily()) {
   setObjectName(QStringLiteral("censusChart"));
-  setWindowTitle(QStringLiteral("Kestrava — ") + tr("Census chart"));
+  // The window system adds the program's name (applicationDisplayName) to the caption.
+  setWindowTitle(tr("Census chart"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(640, 400);
   resize(960, 560);

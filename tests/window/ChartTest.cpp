@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,10 +21,13 @@
 
 #include "Bmp.h"
 #include "CensusChart.h"
+#include "CensusChartDrawing.h"
+#include "CensusSeries.h"
 #include "ErrorBox.h"
 #include "FactionControls.h"
 #include "Form1Factory.h"
 #include "FormFixture.h"
+#include "JapaneseFont.h"
 #include "Legend.h"
 
 namespace kestrava::window_test {
@@ -346,7 +352,7 @@ TEST_F(ChartTest, FollowsARunAtMostOnceAFrame) {
 TEST_F(ChartTest, GTogglesTheChartInEitherWindowAndItClosesWithTheMainOne) {
   auto form = StartedForm();
   CensusChart& chart = *form->Chart();
-  EXPECT_EQ(chart.windowTitle(), QStringLiteral("Kestrava — 勢力グラフ"));
+  EXPECT_EQ(chart.windowTitle(), QStringLiteral("勢力グラフ"));
   QAction* item = form->Action(QStringLiteral("actionChart"));
   EXPECT_EQ(item->text(), QStringLiteral("勢力グラフ"));
   EXPECT_TRUE(item->isChecked());
@@ -368,6 +374,68 @@ TEST_F(ChartTest, GTogglesTheChartInEitherWindowAndItClosesWithTheMainOne) {
   ASSERT_TRUE(chart.isVisible());
   form->hide();
   EXPECT_FALSE(chart.isVisible());
+}
+
+}  // namespace
+}  // namespace kestrava::window_test
+
+namespace kestrava::window_test {
+namespace {
+
+// A story that begins just short of a round generation (396, then 500 some twenty pixels on)
+// keeps its first label readable: no two labels of the generation axis run into each other.
+TEST(ChartLabels, AStartJustShortOfARoundGenerationDoesNotOverprintTheNextLabel) {
+  constexpr std::int64_t kGenerations = 3104;  // generations 396 to 3,499
+  CensusSeries series(kGenerations, kPlotColumns);
+  for (std::int64_t g = 1; g <= kGenerations; ++g) {
+    Census census{};
+    census[0] = static_cast<std::int32_t>(1000 + g);
+    series.Add(g, census);
+  }
+  CensusChartLayout layout;
+  layout.left = 96;
+  layout.top = 44;
+  layout.right = 660;
+  layout.bottom = 490;
+  layout.legendLeft = 700;
+  layout.legendRight = 940;
+  layout.legendRow = 22;
+  layout.pixelsLabelX = 24;
+  layout.tickPixels = 12;
+  const CensusChartAxes axes(layout, kGenerations, series.Peak());
+  CensusChartView view;
+  view.generations = kGenerations;
+  view.labelOffset = 395;
+  view.everyFrame = true;
+  QImage picture(960, 560, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    DrawCensusChart(painter, series, axes, view, {"g", "p", "h", "-"}, JapaneseFamily());
+  }
+  QFont font(JapaneseFamily());
+  font.setPixelSize(layout.tickPixels);
+  const int widest = QFontMetrics(font).horizontalAdvance(QStringLiteral("3,000"));
+
+  // The inked columns of the label band, in runs: each run one label.
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < static_cast<int>(layout.legendLeft); ++x) {
+    bool ink = false;
+    for (int y = static_cast<int>(layout.bottom) + 8; y < layout.bottom + 28 && !ink; ++y)
+      ink = qGray(picture.pixel(x, y)) < 128;
+    if (!ink) continue;
+    if (!runs.empty() && x - runs.back().second <= 3) {
+      runs.back().second = x;
+    } else {
+      runs.push_back({x, x});
+    }
+  }
+  ASSERT_GE(runs.size(), 3u);
+  const double first = axes.X(1);
+  EXPECT_LE(runs.front().first, first) << "the first generation keeps its label";
+  EXPECT_GE(runs.front().second, first);
+  for (const auto& [from, to] : runs)
+    EXPECT_LE(to - from, widest + 2) << "labels run together from x " << from << " to " << to;
 }
 
 }  // namespace
