@@ -21,14 +21,18 @@ struct WorldOrigin {
   bool runsFirst = false;
 };
 
+struct SavedHistory;  // a front end's story of a world (HistoryChunk.h), kept here unread
+
 // A whole world: what an open or a restart replaces. The origin is shared by the snapshots of
-// one world's run, so it costs one map however many entries name it.
+// one world's run, so it costs one map however many entries name it. The story is how the
+// world came to be, so that a world brought back by undo or redo can be gone back through.
 struct WorldSnapshot {
   Raster map;
   RunState state;
   std::shared_ptr<const WorldOrigin> origin;
+  std::shared_ptr<const SavedHistory> story;
 
-  static WorldSnapshot Of(const World& world) { return {world.Map(), world.State(), {}}; }
+  static WorldSnapshot Of(const World& world) { return {world.Map(), world.State(), {}, {}}; }
 };
 
 // The undo and redo lists of the player's edits. A stroke keeps only the pixels it changed,

@@ -139,7 +139,8 @@ kestrava::WorldSnapshot TForm1::Snapshot() {
     FOriginShared = std::make_shared<const kestrava::WorldOrigin>(
         kestrava::WorldOrigin{FOriginMap, FOrigin, FOriginRunsFirst});
   }
-  return {FWorld.Map(), CurrentState(), FOriginShared};
+  return {FWorld.Map(), CurrentState(), FOriginShared,
+          std::make_shared<const kestrava::SavedHistory>(HistoryToSave())};
 }
 
 void TForm1::ApplyStroke() {
@@ -158,6 +159,7 @@ void TForm1::ShowEditedWorld(const kestrava::WorldSnapshot* replaced) {
     FOrigin = FOriginShared->state;
     FOriginRunsFirst = FOriginShared->runsFirst;
     ShowReplacedWorld();
+    if (replaced->story) RetellStory(*replaced->story);
   } else {
     PaintMap();
   }

@@ -60,6 +60,18 @@ void TForm1::TakeStory(const QString& path, const kestrava::MapOrSave& opened) {
   UpdateStatusLine();
 }
 
+void TForm1::RetellStory(const kestrava::SavedHistory& story) {
+  // Written from this window's own history, so it holds; a start that no longer fits (none
+  // does today) only leaves the history beginning here.
+  try {
+    FHistory.Adopt(story.startMap, story.startState, story.changes);
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  FStoryMarks.Adopt(story.marks);
+  UpdateStatusLine();
+}
+
 // A story that proved false goes, and the world is the save's own picture and state again,
 // with a history that begins there.
 bool TForm1::StoryHolds() {

@@ -576,8 +576,9 @@ void TForm1::OpenFile(const QString& path, bool pictureOnly) {
     FOriginRunsFirst = false;
     FOriginShared.reset();
     ReplaceWorld(FOriginMap, FOrigin);
-    FEditor.RecordReplace(std::move(before), Snapshot());
+    // The story first, so that a redo of this open brings it back too.
     TakeStory(path, opened);
+    FEditor.RecordReplace(std::move(before), Snapshot());
   });
 }
 

@@ -76,6 +76,8 @@ class TForm1 : public TForm {
   // The story `opened` carries, when it is the save of the world now in place (an open's, or
   // --map's when no option changed its state); a fault in it is told, naming `path`.
   void TakeStory(const QString& path, const kestrava::MapOrSave& opened);
+  // The story of a world that undo or redo brought back, which ends on that world.
+  void RetellStory(const kestrava::SavedHistory& story);
 
   // The player's actions, as the keys and the context menu run them. Failures go to the
   // error box and leave the world as it was.

@@ -212,6 +212,50 @@ TEST_F(StoryTest, AnOpenedSaveGoesBackToTheWorldsItsGameHad) {
   EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().toStdString();
 }
 
+// A world that undo or redo brings back keeps its story: an open undone, and an opened save's
+// open undone and redone, can be gone back through as before.
+TEST_F(StoryTest, UndoAndRedoOfAnOpenBringItsStoryBack) {
+  std::map<std::int64_t, Seen> seen;
+  auto form = ShownForm();
+  RunState start;
+  start.generator = kSeed;
+  form->SetStartingWorld(FixtureMap(), start);
+  auto* box3 = Control<TCheckBox>(*form, kFactionControls[2].checkBox.data());
+  Remember(*form, seen);
+  while (form->Generation() < 60) {
+    if (form->Generation() == 20) box3->setChecked(true);
+    Press(*form, Qt::Key_Space);
+    Remember(*form, seen);
+  }
+  form->SaveTo(Path("game.png"));
+
+  const auto expectWholeStory = [&](const char* how) {
+    ASSERT_EQ(form->Generation(), 60) << how;
+    // A world brought back whole has no census counted yet; its map and state are the game's.
+    EXPECT_TRUE(form->Map() == seen.at(60).map) << how;
+    EXPECT_EQ(form->GameWorld().State(), seen.at(60).state) << how;
+    EXPECT_EQ(form->GameHistory().Start(), 0) << how;
+    EXPECT_EQ(form->GameHistory().End(), 60) << how;
+    Press(*form, Qt::Key_Home);
+    ASSERT_EQ(form->Generation(), 0) << how;
+    ExpectAsSeen(*form, seen, how);
+    for (int i = 0; i < 30; ++i) Press(*form, Qt::Key_Right);
+    ExpectAsSeen(*form, seen, how);
+    EXPECT_TRUE(box3->isChecked()) << how;
+    for (int i = 0; i < 30; ++i) Press(*form, Qt::Key_Right);
+  };
+  form->OpenFile(Path("map.bmp"));
+  ASSERT_EQ(form->Generation(), 0);
+  form->Undo();
+  expectWholeStory("the open undone");
+
+  form->OpenFile(Path("game.png"));
+  form->Undo();
+  form->Redo();
+  expectWholeStory("an opened save's open redone");
+  EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
 // A press on the timeline goes to the generation under it, as the keys do.
 TEST_F(StoryTest, APressOnTheTimelineGoesToItsGeneration) {
   std::map<std::int64_t, Seen> seen;
