@@ -2,6 +2,7 @@
 // with the player's switches and strokes on the way, and within the history's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -205,9 +206,17 @@ TEST_F(HistoryRun, AStoryThatLeadsElsewhereIsFoundOutAtItsEnd) {
   World played(start_, RunState{777, 40, 3, {}});
   History told(played, kLimits);
   PlayUnder(told, played, 340);
+  // A stroke the game never had, on the outer row, which no generation sweeps: a change
+  // dropped from the story could heal over by the end on some maps, this one cannot.
   std::vector<RecordedChange> changes = told.Changes();
-  ASSERT_GT(changes.size(), 2u);
-  changes.erase(changes.begin() + 1);
+  const Rgb corner = played.Map().Pixel(0, 0);
+  const Rgb other = corner == kMountain ? kFactions[0].colour : kMountain;
+  const RecordedChange stray{200, WorldChange::Kind::Pixels, {}, {PixelWrite{0, 0, other}}};
+  changes.insert(std::upper_bound(changes.begin(), changes.end(), stray,
+                                  [](const RecordedChange& a, const RecordedChange& b) {
+                                    return a.generation < b.generation;
+                                  }),
+                 stray);
 
   World world(played.Map(), played.State());
   History history(world, kLimits);
