@@ -33,10 +33,6 @@
 namespace kestrava::window_test {
 namespace {
 
-QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 // The factions the fixture map holds, and faction 2, whose line lies on top of every line
 // at zero.
 constexpr int kShownFactions[] = {1, 2, 5, 14, 19};

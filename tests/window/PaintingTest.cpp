@@ -50,9 +50,7 @@ Raster FullMap() {
 class PaintingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::vector<std::uint8_t> bmp = WriteBmp(FixtureMap());
-    RegisterFixtureDescription(
-        "TForm1", QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
+    RegisterFixtureDescription("TForm1", BytesOf(WriteBmp(FixtureMap())));
   }
   void SetUp() override {
     previous_ = SetErrorReporter([this](const QString& m) { errors_ << m; });

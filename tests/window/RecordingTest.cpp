@@ -44,9 +44,7 @@ struct SimRun {
 class RecordingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::vector<std::uint8_t> bmp = WriteBmp(FixtureMap());
-    RegisterFixtureDescription(
-        "TForm1", QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
+    RegisterFixtureDescription("TForm1", BytesOf(WriteBmp(FixtureMap())));
   }
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
